@@ -1,0 +1,35 @@
+#include "runtime/exceptions.h"
+
+#include <optional>
+
+// GCC and Clang both give the caller's address here; the constructor is kept
+// out of line so that the address is the raise site, not this file.
+__attribute__((noinline)) Exception::Exception(std::string message)
+    : FMessage(std::make_shared<const std::string>(std::move(message))),
+      FRaiseAddress(__builtin_return_address(0)) {}
+
+Exception::~Exception() = default;
+
+namespace {
+
+std::optional<EOutOfMemory> out_of_memory_object;
+std::optional<EInvalidPointer> invalid_pointer_object;
+
+}  // namespace
+
+void CreateHeapFailureObjects() {
+  if (!out_of_memory_object) out_of_memory_object.emplace("Out of memory");
+  if (!invalid_pointer_object) {
+    invalid_pointer_object.emplace("Invalid pointer operation");
+  }
+}
+
+const EOutOfMemory& OutOfMemoryObject() {
+  CreateHeapFailureObjects();
+  return *out_of_memory_object;
+}
+
+const EInvalidPointer& InvalidPointerObject() {
+  CreateHeapFailureObjects();
+  return *invalid_pointer_object;
+}

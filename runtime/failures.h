@@ -1,0 +1,60 @@
+// Failure numbers and the exceptions they become.
+//
+// I/O results and run-time failures share one numbering; 0 means no failure.
+// A file or console operation that fails is turned into an exception at
+// once by RaiseIoFailure, so no failure number is ever left pending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Failure numbers that the program itself produces or tests for.
+enum TFailureNumber : std::uint16_t {
+  kNoFailure = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,       // a directory on the path does not exist
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,       // also sharing violations and existing objects
+  kInvalidHandle = 6,
+  kInvalidDrive = 15,
+  kWriteProtected = 150,   // system code 19 plus 131
+  kNoSuchUnit = 151,       // system code 20 plus 131
+  kDriveNotReady = 152,    // system code 21 plus 131
+  kWriteFault = 160,       // system code 29 plus 131
+  kReadFault = 161,        // system code 30 plus 131
+  kDiskFull = 101,         // also any failed or short write of a text buffer
+  kDivisionByZero = 200,
+  kRangeCheck = 201,
+  kStackOverflow = 202,
+  kOutOfMemory = 203,
+  kInvalidPointer = 204,
+  kFloatOverflow = 205,
+  kFloatUnderflow = 206,
+  kInvalidFloatOperation = 207,
+  kIntegerOverflow = 215,
+  kAccessViolation = 216,
+  kControlC = 217,         // also every other error-severity system fault
+  kPrivilegedInstruction = 218,
+  kUnknownFault = 255,
+};
+
+// "Unknown Run-Time error : " and the number, zero-filled to three digits.
+std::string FallbackMessage(std::uint16_t number);
+
+// The I/O text of `number`, or the fallback message when it has none.
+std::string IoFailureMessage(std::uint16_t number);
+
+// Raises the exception of a run-time or I/O failure number as raised at
+// `address`: the run-time class and text for run-time numbers, EInOutError
+// for I/O numbers, Exception with the fallback message for any other.
+[[noreturn]] void RaiseFailure(std::uint16_t number, const void* address);
+
+// Raises the failure of a file or console operation as raised at `address`:
+// EInOutError for numbers with an I/O text, otherwise Exception with the
+// fallback message. A system code that happens to equal a run-time number is
+// reported by the fallback, never as a processor or heap fault.
+[[noreturn]] void RaiseIoFailure(std::uint16_t number, const void* address);
+
+// Raises the I/O failure when `number` is not 0; the raise address is the
+// caller's.
+void CheckIoResult(std::uint16_t number);

@@ -1,0 +1,82 @@
+// Checked files: every open, read, write and close is tested as it returns,
+// and a failure is raised at once as the exception of its failure number.
+//
+// An empty path names a standard stream: standard input for reading,
+// standard output for writing. Files are held exclusively while open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/platform.h"
+#include "runtime/standard_streams.h"
+#include "runtime/text_output.h"
+
+// An existing file opened for reading.
+class TInputFile {
+ public:
+  explicit TInputFile(const std::string& path);
+  ~TInputFile();
+
+  TInputFile(const TInputFile&) = delete;
+  TInputFile& operator=(const TInputFile&) = delete;
+
+  // Reads at most `size` bytes; returns 0 at the end of the input.
+  std::size_t Read(char* buffer, std::size_t size);
+
+  // Releases the file; closing an input never fails.
+  void Close();
+
+ private:
+  platform::FileHandle FHandle;
+  bool FOwned;
+};
+
+// A text file created (or emptied) for writing, buffered.
+class TTextFile {
+ public:
+  explicit TTextFile(const std::string& path);
+  // Releases the file without pushing out buffered bytes, so a writer
+  // interrupted by a failure leaves what had reached the file.
+  ~TTextFile();
+
+  TTextFile(const TTextFile&) = delete;
+  TTextFile& operator=(const TTextFile&) = delete;
+
+  TTextOutput& Output() { return *FOutput; }
+
+  // Pushes out the buffer ("Disk Full" when it cannot be written in full),
+  // then releases the file.
+  void Close();
+
+ private:
+  void Release();
+
+  platform::FileHandle FHandle;
+  bool FOwned;
+  std::unique_ptr<THandleSink> FSink;
+  std::unique_ptr<TTextOutput> FOutput;
+};
+
+// A file of bytes created (or emptied) for reading and writing.
+class TByteFile {
+ public:
+  explicit TByteFile(const std::string& path);
+  ~TByteFile();
+
+  TByteFile(const TByteFile&) = delete;
+  TByteFile& operator=(const TByteFile&) = delete;
+
+  // Writes all bytes, unbuffered; a failure is raised with the message of
+  // the system's error code.
+  void Write(const std::uint8_t* data, std::size_t size);
+
+  // Releases the file; closing a byte file never fails.
+  void Close();
+
+ private:
+  platform::FileHandle FHandle;
+  bool FOwned;
+};

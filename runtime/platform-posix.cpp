@@ -1,0 +1,240 @@
+// The POSIX backend of platform.h.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "runtime/failures.h"
+#include "runtime/platform.h"
+
+// Start of the program's own image, placed there by the GNU and LLVM linkers.
+extern "C" const char __executable_start[];
+
+namespace platform {
+
+namespace {
+
+struct TErrnoRow {
+  int code;
+  std::uint16_t failure;
+};
+
+// errno values with a failure number of their own. EIO is read or write
+// fault by direction and so is handled in MapOsError itself.
+constexpr std::array<TErrnoRow, 18> kErrnoRows{{
+    {ENOENT, kFileNotFound},
+    {ENOTDIR, kPathNotFound},
+    {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles},
+    {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},
+    {EISDIR, kAccessDenied},
+    {EWOULDBLOCK, kAccessDenied},  // the exclusive hold is somebody else's
+    {ETXTBSY, kAccessDenied},      // a running program's file
+    {ENOTEMPTY, kAccessDenied},
+    {EEXIST, kAccessDenied},
+    {EBADF, kInvalidHandle},
+    {EROFS, kWriteProtected},
+    {ENXIO, kNoSuchUnit},
+    {ENODEV, kNoSuchUnit},
+    {ENOMEDIUM, kDriveNotReady},
+    {ENOSPC, kDiskFull},
+    {EDQUOT, kDiskFull},
+}};
+
+// Whether the directory part of `path` exists, to tell a missing file from
+// a missing directory.
+bool DirectoryOfExists(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info;
+  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Takes the exclusive hold; only another holder refuses it. A file system
+// without flock support gives no exclusion rather than no conversion.
+std::uint16_t HoldExclusively(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return kNoFailure;
+  return errno == EWOULDBLOCK ? kAccessDenied : kNoFailure;
+}
+
+}  // namespace
+
+std::uint16_t MapOsError(int code, TAccess access) {
+  if (code == EIO) return access == TAccess::kReading ? kReadFault : kWriteFault;
+  for (const TErrnoRow& row : kErrnoRows) {
+    if (row.code == code) return row.failure;
+  }
+  return static_cast<std::uint16_t>(code);
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+bool IsExistingFile(const std::string& path) {
+  struct stat info;
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 &&
+         !S_ISDIR(info.st_mode);
+}
+
+FileHandle StandardInput() { return STDIN_FILENO; }
+FileHandle StandardOutput() { return STDOUT_FILENO; }
+FileHandle StandardError() { return STDERR_FILENO; }
+
+bool IsConsole(FileHandle handle) {
+  return ::isatty(static_cast<int>(handle)) == 1;
+}
+
+std::uint16_t OpenForReading(const std::string& path, FileHandle& handle) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int code = errno;
+    if (code == ENOENT && !DirectoryOfExists(path)) return kPathNotFound;
+    return MapOsError(code, TAccess::kReading);
+  }
+  if (const std::uint16_t refused = HoldExclusively(fd)) {
+    ::close(fd);
+    return refused;
+  }
+  handle = fd;
+  return kNoFailure;
+}
+
+std::uint16_t CreateForWriting(const std::string& path, bool with_read,
+                               FileHandle& handle) {
+  // No O_TRUNC: the file is emptied only once the hold is ours.
+  const int flags =
+      (with_read ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | O_NOCTTY;
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    const int code = errno;
+    if (code == ENOENT) return kPathNotFound;  // O_CREAT: a directory is missing
+    return MapOsError(code, TAccess::kWriting);
+  }
+  std::uint16_t failure = HoldExclusively(fd);
+  struct stat info;
+  if (failure == kNoFailure && ::fstat(fd, &info) == 0 &&
+      S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    failure = MapOsError(errno, TAccess::kWriting);
+  }
+  if (failure != kNoFailure) {
+    ::close(fd);
+    return failure;
+  }
+  handle = fd;
+  return kNoFailure;
+}
+
+std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
+                       std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle), buffer, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return kNoFailure;
+    }
+    if (errno != EINTR) return MapOsError(errno, TAccess::kReading);
+  }
+}
+
+std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(static_cast<int>(handle), next, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return MapOsError(errno, TAccess::kWriting);
+    }
+    if (n == 0) return kDiskFull;
+    next += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return kNoFailure;
+}
+
+void Close(FileHandle handle) { ::close(static_cast<int>(handle)); }
+
+std::uint32_t ImageOffset(const void* address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+                                    reinterpret_cast<std::uintptr_t>(
+                                        __executable_start));
+}
+
+namespace {
+
+std::uint16_t FaultNumber(int signal, int code) {
+  switch (signal) {
+    case SIGFPE:
+      switch (code) {
+        case FPE_INTDIV:
+        case FPE_FLTDIV:
+          return kDivisionByZero;
+        case FPE_INTOVF:
+          return kIntegerOverflow;
+        case FPE_FLTOVF:
+          return kFloatOverflow;
+        case FPE_FLTUND:
+          return kFloatUnderflow;
+        default:
+          return kInvalidFloatOperation;
+      }
+    case SIGILL:
+      return code == ILL_PRVOPC ? kPrivilegedInstruction : kAccessViolation;
+    default:  // SIGSEGV, SIGBUS
+      return kAccessViolation;
+  }
+}
+
+const void* FaultingInstruction(void* context) {
+  const auto* machine = &static_cast<ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+  return reinterpret_cast<const void*>(machine->gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<const void*>(machine->pc);
+#else
+  (void)machine;
+  return nullptr;
+#endif
+}
+
+// The handler leaves by raising, so the fault reaches the run step like any
+// other failure; the code it interrupts is built with -fnon-call-exceptions.
+void OnFault(int signal, siginfo_t* info, void* context) {
+  RaiseFailure(FaultNumber(signal, info->si_code), FaultingInstruction(context));
+}
+
+alignas(16) char fault_stack[64 * 1024];
+
+}  // namespace
+
+void InstallFaultHandlers() {
+  // A stack of its own, so that even an exhausted stack can be reported.
+  stack_t alternate{};
+  alternate.ss_sp = fault_stack;
+  alternate.ss_size = sizeof fault_stack;
+  ::sigaltstack(&alternate, nullptr);
+
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  // SA_NODEFER: the handler never returns, so the signal must not stay
+  // blocked after the raise has left it.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void ExitProcess(int status) { std::exit(status); }
+
+}  // namespace platform

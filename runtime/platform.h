@@ -1,0 +1,79 @@
+// The few operating-system services that quarnel needs, shaped by task.
+//
+// Exactly one backend file implements this header (platform-posix.cpp or
+// platform-win32.cpp); no other file includes a system header. Every
+// operation that can fail returns a failure number (0 for success) that the
+// backend has already mapped from its own error code with MapOsError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An open file or standard stream. The value is the backend's own handle.
+using FileHandle = std::intptr_t;
+
+inline constexpr FileHandle kNoHandle = -1;
+
+// The program's arguments after its own path, byte strings as the process
+// received them.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// True when a file-system object exists at `path` and is not a directory;
+// false for a directory, for nothing there, and for a path that cannot be
+// queried (the empty path included).
+bool IsExistingFile(const std::string& path);
+
+FileHandle StandardInput();
+FileHandle StandardOutput();
+FileHandle StandardError();
+
+// True when `handle` is an interactive character device (a console).
+bool IsConsole(FileHandle handle);
+
+// Opens an existing file for reading, held exclusively: the open fails with
+// "access denied" when another exclusive holder has it.
+std::uint16_t OpenForReading(const std::string& path, FileHandle& handle);
+
+// Creates `path` or replaces its contents, held exclusively. An existing file
+// is emptied only after the exclusive hold is granted, so a file that
+// somebody else holds is never touched. `with_read` asks for read access as
+// well as write access.
+std::uint16_t CreateForWriting(const std::string& path, bool with_read,
+                               FileHandle& handle);
+
+// Reads at most `size` bytes; `got` is 0 at the end of the input.
+std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
+                       std::size_t& got);
+
+// Writes all `size` bytes, resuming after short writes. A device that takes
+// no byte at all is reported as full.
+std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size);
+
+// Releases a handle opened by OpenForReading or CreateForWriting.
+void Close(FileHandle handle);
+
+// The offset of a code address into the program's own image, stable from
+// run to run so that it can be looked up in the executable.
+std::uint32_t ImageOffset(const void* address);
+
+// Routes processor faults (invalid memory access, division by zero, illegal
+// instruction) into RaiseFailure with their run-time numbers.
+void InstallFaultHandlers();
+
+// Whether a failed operation was reading or writing: some system error codes
+// (an I/O error of the device) stand for a read fault or a write fault.
+enum class TAccess { kReading, kWriting };
+
+// Maps the system's error code of a failed open, read or write onto a
+// failure number (see failures.h). Codes without a row pass through as
+// themselves.
+std::uint16_t MapOsError(int code, TAccess access);
+
+// Ends the process at once with `status`; nothing is flushed.
+[[noreturn]] void ExitProcess(int status);
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// The texts written when a failure escapes the run step, and the last-resort
+// reports for a failure that nothing handles.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class Exception;
+
+// A code address as 8 upper-case hex digits: its offset into the program's
+// image, or zeros when it is unknown.
+std::string AddressText(const void* address);
+
+// "exception at ", the raise address, ":", LF and the message, with a "."
+// appended unless it ends in one, cut to 255 characters.
+std::string FormatExceptionReport(const Exception& failure);
+
+// The report for a failure object that is not an Exception:
+// "exception at ", the address and ".".
+std::string FormatForeignExceptionReport(const void* address);
+
+// Writes the unhandled-exception report of `failure` on the report stream
+// and ends the process with status 217. When that stream fails too, the
+// report goes to standard error instead.
+[[noreturn]] void ReportUnhandledException(std::exception_ptr failure);
+
+// Writes the run-time error report of `number` at `address` on the report
+// stream and ends the process with the number as its status.
+[[noreturn]] void ReportRunError(std::uint16_t number, const void* address);

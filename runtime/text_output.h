@@ -1,0 +1,82 @@
+// Buffered text output, for standard output and for text files.
+//
+// Bytes collect in a buffer that is handed to the sink when it is full, at
+// Flush, and, when the stream is a console, at every line end and every
+// end-of-write step, so that a person at the console sees each piece as soon
+// as it is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+// Where a stream's bytes go when its buffer is pushed out.
+class TTextSink {
+ public:
+  virtual ~TTextSink() = default;
+  // Delivers all `size` bytes; returns a failure number, 0 on success.
+  virtual std::uint16_t Deliver(const char* data, std::size_t size) = 0;
+};
+
+class TTextOutput {
+ public:
+  // Buffer size for files and for redirected standard output.
+  static constexpr std::size_t kBlockBuffer = 256 * 1024;
+
+  // `sink` must outlive the stream.
+  TTextOutput(TTextSink& sink, bool console, std::size_t capacity);
+
+  TTextOutput(const TTextOutput&) = delete;
+  TTextOutput& operator=(const TTextOutput&) = delete;
+
+  bool IsConsole() const { return FConsole; }
+
+  void Write(std::string_view text) {
+    if (text.size() <= FCapacity - FLength) {
+      std::memcpy(FBuffer.get() + FLength, text.data(), text.size());
+      FLength += text.size();
+    } else {
+      WriteLong(text);
+    }
+  }
+
+  void Write(char c) {
+    if (FLength == FCapacity) Flush();
+    FBuffer[FLength++] = c;
+  }
+
+  // Writes `text` and the line terminator CR LF.
+  void WriteLine(std::string_view text);
+
+  // Pushes the buffer out when the stream is a console.
+  void EndWrite() {
+    if (FConsole) Flush();
+  }
+
+  // Hands the buffered bytes to the sink and empties the buffer. If the sink
+  // fails or takes fewer bytes, raises "Disk Full"; the bytes are dropped.
+  void Flush();
+
+  // Drops buffered bytes without writing them.
+  void Discard() { FLength = 0; }
+
+  // Direct access for formatters that fill the buffer themselves: room for
+  // at least `size` bytes (size <= capacity), then Commit what was written.
+  char* Reserve(std::size_t size) {
+    if (size > FCapacity - FLength) Flush();
+    return FBuffer.get() + FLength;
+  }
+  void Commit(std::size_t size) { FLength += size; }
+  std::size_t Capacity() const { return FCapacity; }
+
+ private:
+  void WriteLong(std::string_view text);
+
+  TTextSink& FSink;
+  bool FConsole;
+  std::size_t FCapacity;
+  std::size_t FLength = 0;
+  std::unique_ptr<char[]> FBuffer;
+};

@@ -1,0 +1,237 @@
+#include "ucommon/hex_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/exceptions.h"
+
+namespace {
+
+const std::string kBadDigitText = "Invalid hex data, is file corrupted or invalid?";
+// Outcomes of the three fixed reader failures.
+const std::string kNotARecord = "error: Invalid hex file or file corrupted";
+const std::string kBadDigit = "error: " + kBadDigitText;
+const std::string kTooManyBytes = "error: Invalid hex file format";
+
+// The bytes as upper-case hex pairs separated by spaces, or "error: " and
+// the message of the failure.
+template <class TAction>
+std::string Outcome(const TBinaryCollection& bytes, TAction action) {
+  try {
+    action();
+  } catch (const Exception& failure) {
+    return "error: " + failure.Message();
+  }
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int i = 0; i < bytes.Length(); ++i) {
+    if (i > 0) text += ' ';
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+std::string Decode(const std::string& line) {
+  TBinaryCollection bytes;
+  return Outcome(bytes, [&] { DecodeHexRecord(line, bytes); });
+}
+
+// Serves a text in pieces of `piece` bytes, to put chunk borders anywhere.
+class TPieceSource : public THexSource {
+ public:
+  TPieceSource(std::string text, std::size_t piece)
+      : FText(std::move(text)), FPiece(piece) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, FPiece, FText.size() - FPos});
+    FText.copy(buffer, n, FPos);
+    FPos += n;
+    return n;
+  }
+
+ private:
+  std::string FText;
+  std::size_t FPiece;
+  std::size_t FPos = 0;
+};
+
+std::string Load(const std::string& text, std::size_t piece = 1 << 20) {
+  TBinaryCollection image;
+  TPieceSource source(text, piece);
+  return Outcome(image, [&] { LoadHexImage(source, image); });
+}
+
+struct TLineCase {
+  std::string line;
+  std::string expected;
+};
+
+class DecodeHexRecordTest : public ::testing::TestWithParam<TLineCase> {};
+
+TEST_P(DecodeHexRecordTest, GivesBytesOrMessage) {
+  EXPECT_EQ(Decode(GetParam().line), GetParam().expected) << GetParam().line;
+}
+
+const std::string kSixteen = ":10010000214601360121470136007EFE09D2190140";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DecodeHexRecordTest,
+    ::testing::Values(
+        TLineCase{":0300300002337A1E", "02 33 7A"},
+        TLineCase{":0300300002337a1e", "02 33 7A"},
+        TLineCase{":0300300002337A1E   and any text", "02 33 7A"},
+        TLineCase{kSixteen,
+                  "21 46 01 36 01 21 47 01 36 00 7E FE 09 D2 19 01"},
+        TLineCase{kSixteen + "ZZ trailing",
+                  "21 46 01 36 01 21 47 01 36 00 7E FE 09 D2 19 01"},
+        // 17 data bytes with a correct checksum.
+        TLineCase{":1100000000000000000000000000000000000000EF", kTooManyBytes},
+        TLineCase{":11ZZ", kTooManyBytes},
+        TLineCase{":00000001FF", ""},
+        TLineCase{":00ZZ", ""},
+        TLineCase{":0", ""},
+        TLineCase{":", ""},
+        TLineCase{":020000040800F2", "08 00"},
+        TLineCase{":04000005000000CD2A", "00 00 00 CD"},
+        TLineCase{":0300300002337A1F", "error: Checksum error 0x1E"},
+        TLineCase{":01000000FA00", "error: Checksum error 0x5"},
+        TLineCase{":0300300002337A", "error: Checksum error 0x1E"},
+        TLineCase{":10", "error: Checksum error 0xF0"},
+        // A checksum field cut short never passes, even where the missing
+        // digits would read as the computed value.
+        TLineCase{":01000000FF", "error: Checksum error 0x0"},
+        TLineCase{":01000000FF0", "error: Checksum error 0x0"},
+        TLineCase{":0100000", "error: Checksum error 0xFF"},
+        TLineCase{":03 0300002337A1E", kBadDigit},
+        TLineCase{":0G", kBadDigit},
+        TLineCase{":0300300002337A1G", kBadDigit},
+        TLineCase{":01000000Z", kBadDigit},
+        TLineCase{"", kNotARecord},
+        TLineCase{" :0300300002337A1E", kNotARecord},
+        TLineCase{"\xEF\xBB\xBF:0300300002337A1E",
+                  kNotARecord}));
+
+// Every non-digit byte in a data field is refused, whatever its value.
+TEST(DecodeHexRecord, RefusesEveryNonDigitByte) {
+  const std::string digits = "0123456789ABCDEFabcdef";
+  for (int c = 0; c < 256; ++c) {
+    if (digits.find(static_cast<char>(c)) != std::string::npos) continue;
+    std::string line = ":0300300002337A1E";
+    line[11] = static_cast<char>(c);
+    EXPECT_EQ(Decode(line), kBadDigit) << c;
+  }
+}
+
+TEST(DecodeHexRecord, StartsEmptyOnEveryCall) {
+  TBinaryCollection bytes;
+  DecodeHexRecord(":0300300002337A1E", bytes);
+  DecodeHexRecord(":020000040800F2", bytes);
+  ASSERT_EQ(bytes.Length(), 2);
+  EXPECT_EQ(bytes[0], 0x08);
+  DecodeHexRecord(":00000001FF", bytes);
+  EXPECT_EQ(bytes.Length(), 0);
+}
+
+struct THexStrCase {
+  std::string text;
+  std::int64_t value;
+};
+
+TEST(HexStrToInt, Values) {
+  const THexStrCase cases[] = {
+      {"", 0},
+      {"ff", 255},
+      {"FFFF", 65535},
+      {"0a", 10},
+      {"123456789ABCDEF0", 0x123456789ABCDEF0},
+      {"F123456789ABCDEF01", 0x23456789ABCDEF01},  // the last 16 digits
+  };
+  for (const THexStrCase& c : cases) EXPECT_EQ(HexStrToInt(c.text), c.value) << c.text;
+}
+
+TEST(HexStrToInt, RefusesNonDigit) {
+  try {
+    HexStrToInt("1G");
+    FAIL() << "no failure";
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.Message(), kBadDigitText);
+  }
+}
+
+struct TFileCase {
+  const char* name;
+  std::string text;
+  std::string expected;
+};
+
+class LoadHexImageTest : public ::testing::TestWithParam<TFileCase> {};
+
+// Each file gives the same outcome whatever the chunk borders are.
+TEST_P(LoadHexImageTest, GivesImageOrMessage) {
+  const TFileCase& c = GetParam();
+  for (std::size_t piece : {std::size_t{1} << 20, std::size_t{1}, std::size_t{2},
+                            std::size_t{7}, std::size_t{16}}) {
+    EXPECT_EQ(Load(c.text, piece), c.expected) << c.name << " piece " << piece;
+  }
+}
+
+const std::string kA = ":0300300002337A1E";  // 02 33 7A
+const std::string kB = ":020000040800F2";    // 08 00
+const std::string kEof = ":00000001FF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadHexImageTest,
+    ::testing::Values(
+        TFileCase{"empty", "", ""},
+        TFileCase{"ctrl_z_first", "\x1A" + kA + "\n", ""},
+        TFileCase{"lf", kA + "\n" + kB + "\n", "02 33 7A 08 00"},
+        TFileCase{"cr", kA + "\r" + kB + "\r", "02 33 7A 08 00"},
+        TFileCase{"crlf", kA + "\r\n" + kB + "\r\n", "02 33 7A 08 00"},
+        TFileCase{"mixed", kA + "\r" + kB + "\n" + kA + "\r\n", "02 33 7A 08 00 02 33 7A"},
+        TFileCase{"no_final_line_end", kA + "\n" + kB, "02 33 7A 08 00"},
+        TFileCase{"after_eof_record", kA + "\n" + kEof + "\n" + kB + "\n",
+                  "02 33 7A 08 00"},
+        // Addresses do not place records: descending and overlapping alike.
+        TFileCase{"by_file_order", ":0100100011DE\n:0100000022DD\n:0100000033CC\n",
+                  "11 22 33"},
+        TFileCase{"second_line_end_at_end", kA + "\n\n", kNotARecord},
+        TFileCase{"lf_then_cr", kA + "\n\r" + kB + "\n", kNotARecord},
+        TFileCase{"only_line_end", "\r\n", kNotARecord},
+        TFileCase{"failure_keeps_earlier", kA + "\n:0300300002337A1F\n" + kB + "\n",
+                  "error: Checksum error 0x1E"},
+        TFileCase{"ctrl_z_after_checksum", kA + "\x1A" + kB + "\n", "02 33 7A"},
+        TFileCase{"ctrl_z_after_line_end", kA + "\r\n\x1A" + "garbage", "02 33 7A"},
+        // Cut inside the data field: the shortened line is decoded.
+        TFileCase{"ctrl_z_in_field", ":03003000023\x1A" "37A1E\n",
+                  "error: Checksum error 0xC8"},
+        TFileCase{"long_line", kA + std::string(100000, 'x') + "\n" + kB,
+                  "02 33 7A 08 00"},
+        TFileCase{"long_line_ctrl_z", kA + std::string(5000, 'x') + "\x1A" + kB,
+                  "02 33 7A"},
+        TFileCase{"long_line_cr", kA + std::string(5000, 'x') + "\r" + kB,
+                  "02 33 7A 08 00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadHexImage, ImageKeepsRecordsBeforeFailure) {
+  TBinaryCollection image;
+  TPieceSource source(kA + "\n" + kB + "\n:0100\n", 1 << 20);
+  EXPECT_THROW(LoadHexImage(source, image), Exception);
+  EXPECT_EQ(image.Length(), 5);
+}
+
+TEST(LoadHexImage, LargeImageCrossesChunks) {
+  // 20000 sixteen-byte records: more than one read buffer of text.
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += kSixteen + "\r\n";
+  TBinaryCollection image;
+  TPieceSource source(text, 1 << 20);
+  LoadHexImage(source, image);
+  ASSERT_EQ(image.Length(), 20000 * 16);
+  EXPECT_EQ(image[16 * 19999 + 15], 0x01);
+  EXPECT_EQ(image[16 * 12345], 0x21);
+}
+
+}  // namespace

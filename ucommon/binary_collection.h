@@ -1,0 +1,41 @@
+// The byte image: the data bytes of a hex file, in file order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// A growable array of bytes with a 32-bit signed length. Running out of
+// memory, or growing past the largest length, raises "Out of memory".
+class TBinaryCollection {
+ public:
+  using TLength = std::int32_t;
+
+  TBinaryCollection() = default;
+  ~TBinaryCollection();
+
+  TBinaryCollection(const TBinaryCollection&) = delete;
+  TBinaryCollection& operator=(const TBinaryCollection&) = delete;
+
+  TLength Length() const { return FLength; }
+  bool IsEmpty() const { return FLength == 0; }
+  const std::uint8_t* Data() const { return FData; }
+  std::uint8_t operator[](TLength index) const { return FData[index]; }
+
+  // Empties the image; the memory is kept for reuse.
+  void Clear() { FLength = 0; }
+
+  // Appends `count` bytes behind the ones already there.
+  void Append(const std::uint8_t* bytes, std::size_t count) {
+    if (count > static_cast<std::size_t>(FCapacity - FLength)) Grow(count);
+    std::memcpy(FData + FLength, bytes, count);
+    FLength += static_cast<TLength>(count);
+  }
+
+ private:
+  void Grow(std::size_t count);
+
+  std::uint8_t* FData = nullptr;
+  TLength FLength = 0;
+  TLength FCapacity = 0;
+};

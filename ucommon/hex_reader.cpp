@@ -1,0 +1,278 @@
+#include "ucommon/hex_reader.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "runtime/exceptions.h"
+#include "runtime/files.h"
+
+namespace {
+
+constexpr char kNotARecord[] = "Invalid hex file or file corrupted";
+constexpr char kBadDigit[] = "Invalid hex data, is file corrupted or invalid?";
+constexpr char kTooManyBytes[] = "Invalid hex file format";
+
+constexpr char kCtrlZ = 26;
+
+// Digit values; anything that is not a hex digit has the bit kInvalid set,
+// so that OR-ing the values of a whole record tests all of its digits.
+constexpr unsigned kInvalid = 0x10;
+constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(kInvalid);
+  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    table['A' + i] = static_cast<std::uint8_t>(10 + i);
+    table['a' + i] = static_cast<std::uint8_t>(10 + i);
+  }
+  return table;
+}();
+
+constexpr std::array<bool, 256> kIsLineEnd = [] {
+  std::array<bool, 256> table{};
+  table['\n'] = table['\r'] = table[static_cast<unsigned char>(kCtrlZ)] = true;
+  return table;
+}();
+
+unsigned DigitValue(char c) { return kDigitValue[static_cast<unsigned char>(c)]; }
+bool IsLineEnd(char c) { return kIsLineEnd[static_cast<unsigned char>(c)]; }
+
+[[noreturn]] void Fail(const char* message) { throw Exception(message); }
+
+[[noreturn]] void FailChecksum(unsigned computed) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string message = "Checksum error 0x";
+  if (computed >= 16) message += kHexDigits[computed >> 4];
+  message += kHexDigits[computed & 15];
+  throw Exception(std::move(message));
+}
+
+// The value of the field of `width` characters at index `at`, cut off at the
+// end of the line: the digits that are there count.
+unsigned FieldValue(std::string_view line, std::size_t at, std::size_t width) {
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + width && i < line.size(); ++i) {
+    const unsigned digit = DigitValue(line[i]);
+    if (digit == kInvalid) Fail(kBadDigit);
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
+struct TChecksum {
+  unsigned computed;
+  unsigned stored;
+};
+
+// Decodes a record whose fields all lie within `record`, from its count to
+// its checksum. Returns false when any of their characters is not a hex
+// digit; `bytes` and `checksum` are then meaningless.
+bool DecodeCompleteRecord(const char* record, std::size_t count,
+                          std::uint8_t* bytes, TChecksum& checksum) {
+  unsigned invalid = 0;
+  auto pair = [&](std::size_t at) {
+    const unsigned high = DigitValue(record[at]);
+    const unsigned low = DigitValue(record[at + 1]);
+    invalid |= high | low;
+    return high << 4 | low;
+  };
+  // Count, address high byte, address low byte, record type.
+  unsigned sum = pair(1) + pair(3) + pair(5) + pair(7);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned value = pair(9 + 2 * i);
+    bytes[i] = static_cast<std::uint8_t>(value);
+    sum += value;
+  }
+  checksum.computed = (0u - sum) & 0xFF;
+  checksum.stored = pair(9 + 2 * count);
+  return (invalid & kInvalid) == 0;
+}
+
+std::size_t RecordLength(std::size_t count) { return 11 + 2 * count; }
+
+// The lines of a source, read through one large buffer. Of each line only
+// the first kExaminedLength characters are kept; the rest is skipped, so a
+// line of any length costs the same memory.
+class TLineScanner {
+ public:
+  explicit TLineScanner(THexSource& source)
+      : FSource(source), FBuffer(new char[kChunk]) {}
+
+  // The end of the input: no byte left, or the next one is a Ctrl-Z.
+  bool AtEnd() {
+    if (FPos == FEnd && !Refill()) return true;
+    return FBuffer[FPos] == kCtrlZ;
+  }
+
+  // The usual case, decoded in place: a record whose every field is present
+  // and valid, followed by a line end, all within the buffer. Returns false
+  // (consuming nothing) for anything else.
+  bool TakeValidRecord(std::uint8_t (&bytes)[kMaxRecordBytes],
+                       std::size_t& count) {
+    const char* record = FBuffer.get() + FPos;
+    const std::size_t available = FEnd - FPos;
+    if (available < RecordLength(1) + 1 || record[0] != ':') return false;
+    const unsigned high = DigitValue(record[1]);
+    const unsigned low = DigitValue(record[2]);
+    if (((high | low) & kInvalid) != 0) return false;
+    count = high << 4 | low;
+    if (count == 0 || count > kMaxRecordBytes) return false;
+    const std::size_t length = RecordLength(count);
+    if (available <= length || !IsLineEnd(record[length])) return false;
+    TChecksum checksum;
+    if (!DecodeCompleteRecord(record, count, bytes, checksum) ||
+        checksum.stored != checksum.computed) {
+      return false;
+    }
+    FPos += length;
+    PassLineEnd();
+    return true;
+  }
+
+  // Reads the next line and passes over its line end. The view holds the
+  // line's examined part and stays valid until the next call.
+  std::string_view ReadLine() {
+    FLineLength = 0;
+    while (!ScanToLineEnd()) {
+      if (!Refill()) break;  // the last line has no line end
+    }
+    PassLineEnd();
+    return {FLine.data(), FLineLength};
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 256 * 1024;
+
+  bool Refill() {
+    if (FExhausted) return false;
+    FPos = 0;
+    FEnd = FSource.Read(FBuffer.get(), kChunk);
+    FExhausted = FEnd == 0;
+    return !FExhausted;
+  }
+
+  // Moves to the line end within the buffer, keeping what may be examined.
+  // Returns false when the buffer ran out first.
+  bool ScanToLineEnd() {
+    while (FPos < FEnd && FLineLength < kExaminedLength) {
+      const char c = FBuffer[FPos];
+      if (IsLineEnd(c)) return true;
+      FLine[FLineLength++] = c;
+      ++FPos;
+    }
+    if (FPos == FEnd) return false;
+    FPos = FindLineEnd(FPos, FEnd);
+    return FPos < FEnd;
+  }
+
+  std::size_t FindLineEnd(std::size_t from, std::size_t to) const {
+    const char* base = FBuffer.get();
+    for (char end : {'\n', '\r', kCtrlZ}) {
+      if (const void* hit = std::memchr(base + from, end, to - from)) {
+        to = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+      }
+    }
+    return to;
+  }
+
+  // LF, CR or CR LF is one line end. A Ctrl-Z stays, for AtEnd to see.
+  void PassLineEnd() {
+    if (FPos == FEnd) return;
+    const char c = FBuffer[FPos];
+    if (c == '\n') {
+      ++FPos;
+    } else if (c == '\r') {
+      ++FPos;
+      if ((FPos < FEnd || Refill()) && FBuffer[FPos] == '\n') ++FPos;
+    }
+  }
+
+  THexSource& FSource;
+  std::unique_ptr<char[]> FBuffer;
+  std::size_t FPos = 0;
+  std::size_t FEnd = 0;
+  bool FExhausted = false;
+  std::array<char, kExaminedLength> FLine;
+  std::size_t FLineLength = 0;
+};
+
+class TFileSource : public THexSource {
+ public:
+  explicit TFileSource(TInputFile& file) : FFile(file) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    return FFile.Read(buffer, size);
+  }
+
+ private:
+  TInputFile& FFile;
+};
+
+}  // namespace
+
+std::int64_t HexStrToInt(std::string_view text) {
+  std::uint64_t value = 0;
+  for (char c : text) {
+    const unsigned digit = DigitValue(c);
+    if (digit == kInvalid) Fail(kBadDigit);
+    value = value << 4 | digit;
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+std::size_t DecodeRecordBytes(std::string_view line,
+                              std::uint8_t (&bytes)[kMaxRecordBytes]) {
+  if (line.empty() || line[0] != ':') Fail(kNotARecord);
+  const std::size_t count = FieldValue(line, 1, 2);
+  if (count == 0) return 0;
+  if (count > kMaxRecordBytes) Fail(kTooManyBytes);
+
+  if (line.size() >= RecordLength(count)) {
+    TChecksum checksum;
+    if (!DecodeCompleteRecord(line.data(), count, bytes, checksum)) {
+      Fail(kBadDigit);
+    }
+    if (checksum.stored != checksum.computed) FailChecksum(checksum.computed);
+    return count;
+  }
+
+  // The line ends inside the record. Its fields are still read in order, so
+  // that a bad digit is reported as such, but a checksum that is not wholly
+  // on the line never passes: a cut line must not yield bytes.
+  const unsigned address = FieldValue(line, 3, 4);
+  unsigned sum = static_cast<unsigned>(count) + (address >> 8) +
+                 (address & 0xFF) + FieldValue(line, 7, 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(FieldValue(line, 9 + 2 * i, 2));
+    sum += bytes[i];
+  }
+  FieldValue(line, 9 + 2 * count, 2);
+  FailChecksum((0u - sum) & 0xFF);
+}
+
+void DecodeHexRecord(std::string_view line, TBinaryCollection& bytes) {
+  bytes.Clear();
+  std::uint8_t record[kMaxRecordBytes];
+  bytes.Append(record, DecodeRecordBytes(line, record));
+}
+
+void LoadHexImage(THexSource& source, TBinaryCollection& image) {
+  image.Clear();
+  TLineScanner scanner(source);
+  std::uint8_t bytes[kMaxRecordBytes];
+  while (!scanner.AtEnd()) {
+    std::size_t count;
+    if (!scanner.TakeValidRecord(bytes, count)) {
+      count = DecodeRecordBytes(scanner.ReadLine(), bytes);
+    }
+    image.Append(bytes, count);
+  }
+}
+
+void LoadHexFile(const std::string& path, TBinaryCollection& image) {
+  image.Clear();
+  TInputFile file(path);
+  TFileSource source(file);
+  LoadHexImage(source, image);
+  file.Close();
+}

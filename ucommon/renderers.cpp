@@ -1,0 +1,123 @@
+#include "ucommon/renderers.h"
+
+#include "runtime/files.h"
+#include "runtime/standard_streams.h"
+#include "ucommon/item_forms.h"
+
+namespace {
+
+void WritePiece(TTextOutput& out, std::string_view piece) {
+  out.Write(piece);
+  out.EndWrite();
+}
+
+void WritePiece(TTextOutput& out, char piece) {
+  out.Write(piece);
+  out.EndWrite();
+}
+
+// Eight items a line, a TAB after the fourth; a line break only when another
+// item follows, and one LF at the very end.
+template <class TItem>
+void WriteGroupedLines(const TBinaryCollection& image, TTextOutput& out,
+                       TItem item) {
+  int on_line = 0;
+  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
+    if (on_line == 8) {
+      WritePiece(out, '\n');
+      on_line = 0;
+    } else if (on_line == 4) {
+      WritePiece(out, '\t');
+    }
+    item(image[i]);
+    ++on_line;
+  }
+  WritePiece(out, '\n');
+}
+
+template <class TWrite>
+void SaveAsTextFile(const std::string& path, TWrite write) {
+  TTextFile file(path);
+  write(file.Output());
+  file.Close();
+}
+
+}  // namespace
+
+void WriteHexLines(const TBinaryCollection& image, TTextOutput& out) {
+  WriteGroupedLines(image, out, [&](std::uint8_t value) {
+    WritePiece(out, HexItemWithSpace(value));
+  });
+}
+
+void WriteBitLines(const TBinaryCollection& image, TTextOutput& out) {
+  WriteGroupedLines(image, out, [&](std::uint8_t value) {
+    out.Write(BitString(value));
+    WritePiece(out, ' ');
+  });
+}
+
+void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
+  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
+    WritePiece(out, CharacterItem(image[i]));
+  }
+}
+
+void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
+  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
+    if (i > 0) out.Write(',');
+    WritePiece(out, DecimalItem(image[i]));
+  }
+}
+
+void WriteHexItems(const TBinaryCollection& image, TTextOutput& out) {
+  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
+    WritePiece(out, HexItemWithSpace(image[i]));
+  }
+}
+
+void WriteBitStrings(const TBinaryCollection& image, TTextOutput& out) {
+  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
+    WritePiece(out, BitString(image[i]));
+  }
+}
+
+void PrintAsHex(const TBinaryCollection& image) {
+  WriteHexLines(image, StdOut());
+}
+
+void PrintAsText(const TBinaryCollection& image) {
+  WriteCharacters(image, StdOut());
+  WritePiece(StdOut(), '\n');
+}
+
+void PrintAs8Bit(const TBinaryCollection& image) {
+  WriteBitLines(image, StdOut());
+}
+
+void PrintAsCsv(const TBinaryCollection& image) {
+  WriteDecimalList(image, StdOut());
+  WritePiece(StdOut(), '\n');
+}
+
+void SaveAsBinary(const TBinaryCollection& image, const std::string& path) {
+  TByteFile file(path);
+  file.Write(image.Data(), static_cast<std::size_t>(image.Length()));
+  file.Close();
+}
+
+void SaveAsHexText(const TBinaryCollection& image, const std::string& path) {
+  SaveAsTextFile(path, [&](TTextOutput& out) { WriteHexItems(image, out); });
+}
+
+void SaveAs8Bit(const TBinaryCollection& image, const std::string& path) {
+  SaveAsTextFile(path, [&](TTextOutput& out) { WriteBitStrings(image, out); });
+}
+
+void SaveAsCsv(const TBinaryCollection& image, const std::string& path) {
+  SaveAsTextFile(path, [&](TTextOutput& out) { WriteDecimalList(image, out); });
+}
+
+std::string ByteToBitString(std::uint8_t value) {
+  return std::string(BitString(value));
+}

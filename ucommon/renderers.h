@@ -1,0 +1,37 @@
+// The four console layouts and the four file writers of the byte image.
+//
+// Each visits the bytes in order and writes one item per byte. The console
+// layouts end with a single LF; the files hold no line break at all. A
+// failed write raises the I/O failure at once; output already written stays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/text_output.h"
+#include "ucommon/binary_collection.h"
+
+// Console layouts, on standard output.
+void PrintAsHex(const TBinaryCollection& image);   // 8 hex items a line
+void PrintAsText(const TBinaryCollection& image);  // one line of characters
+void PrintAs8Bit(const TBinaryCollection& image);  // 8 bit strings a line
+void PrintAsCsv(const TBinaryCollection& image);   // one line of decimals
+
+// File writers: `path` is created or replaced; the empty path writes the
+// file form to standard output.
+void SaveAsBinary(const TBinaryCollection& image, const std::string& path);
+void SaveAsHexText(const TBinaryCollection& image, const std::string& path);
+void SaveAs8Bit(const TBinaryCollection& image, const std::string& path);
+void SaveAsCsv(const TBinaryCollection& image, const std::string& path);
+
+// Eight "0"/"1" characters: position 1 shows bit 0, position 8 bit 7.
+std::string ByteToBitString(std::uint8_t value);
+
+// The forms themselves, onto any text stream; each piece is followed by the
+// stream's end-of-write step.
+void WriteHexLines(const TBinaryCollection& image, TTextOutput& out);
+void WriteBitLines(const TBinaryCollection& image, TTextOutput& out);
+void WriteCharacters(const TBinaryCollection& image, TTextOutput& out);
+void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out);
+void WriteHexItems(const TBinaryCollection& image, TTextOutput& out);
+void WriteBitStrings(const TBinaryCollection& image, TTextOutput& out);
