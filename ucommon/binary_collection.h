@@ -27,6 +27,7 @@ class TBinaryCollection {
 
   // Appends `count` bytes behind the ones already there.
   void Append(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return;
     if (count > static_cast<std::size_t>(FCapacity - FLength)) Grow(count);
     std::memcpy(FData + FLength, bytes, count);
     FLength += static_cast<TLength>(count);

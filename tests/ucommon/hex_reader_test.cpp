@@ -69,6 +69,8 @@ struct TLineCase {
   std::string expected;
 };
 
+void PrintTo(const TLineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class DecodeHexRecordTest : public ::testing::TestWithParam<TLineCase> {};
 
 TEST_P(DecodeHexRecordTest, GivesBytesOrMessage) {
@@ -166,6 +168,8 @@ struct TFileCase {
   std::string text;
   std::string expected;
 };
+
+void PrintTo(const TFileCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadHexImageTest : public ::testing::TestWithParam<TFileCase> {};
 

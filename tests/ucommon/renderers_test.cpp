@@ -47,6 +47,8 @@ struct TFormCase {
   std::string expected;
 };
 
+void PrintTo(const TFormCase& c, std::ostream* os) { *os << c.name; }
+
 class FormTest : public ::testing::TestWithParam<TFormCase> {};
 
 TEST_P(FormTest, WritesExactBytes) {
