@@ -68,7 +68,7 @@ std::string FormatForeignExceptionReport(const void* address) {
   return "exception at " + AddressText(address) + ".";
 }
 
-void ReportUnhandledException(std::exception_ptr failure) {
+std::string FormatUnhandledExceptionReport(std::exception_ptr failure) {
   const void* address = nullptr;
   std::string description;
   try {
@@ -88,14 +88,22 @@ void ReportUnhandledException(std::exception_ptr failure) {
   lines.Add(description);
   lines.Add("  $" + AddressText(address));
   lines.Add("");
-  DeliverReport(lines.text, kUnhandledStatus);
+  return lines.text;
 }
 
-void ReportRunError(std::uint16_t number, const void* address) {
+void ReportUnhandledException(std::exception_ptr failure) {
+  DeliverReport(FormatUnhandledExceptionReport(failure), kUnhandledStatus);
+}
+
+std::string FormatRunErrorReport(std::uint16_t number, const void* address) {
   TReportLines lines;
   lines.Add("Runtime error " + std::to_string(number) + " at $" +
             AddressText(address));
   lines.Add("  $" + AddressText(address));
   lines.Add("");
-  DeliverReport(lines.text, number);
+  return lines.text;
+}
+
+void ReportRunError(std::uint16_t number, const void* address) {
+  DeliverReport(FormatRunErrorReport(number, address), number);
 }

@@ -20,6 +20,15 @@ std::string FormatExceptionReport(const Exception& failure);
 // "exception at ", the address and ".".
 std::string FormatForeignExceptionReport(const void* address);
 
+// The unhandled-exception report: where it was raised, the class and the
+// message, the raise address again, and an empty line; each line ends in
+// CR LF. No callers are recorded.
+std::string FormatUnhandledExceptionReport(std::exception_ptr failure);
+
+// The run-time error report: "Runtime error N at $ADDRESS", the address
+// again, and an empty line.
+std::string FormatRunErrorReport(std::uint16_t number, const void* address);
+
 // Writes the unhandled-exception report of `failure` on the report stream
 // and ends the process with status 217. When that stream fails too, the
 // report goes to standard error instead.

@@ -27,17 +27,26 @@ class Case:
     files: Dict[str, bytes] = dataclasses.field(default_factory=dict)
     dirs: List[str] = dataclasses.field(default_factory=list)
     stdout: Optional[bytes] = b""
-    stderr: Optional[bytes] = b""
+    # Exact bytes (checked on Linux, where nothing else writes there), a
+    # compiled bytes pattern that must match in full, or None.
+    stderr: object = b""
     exit: int = 0
     # Files expected after the run; None means the file must not exist.
     outputs: Dict[str, Optional[bytes]] = dataclasses.field(default_factory=dict)
     platforms: frozenset = frozenset({"linux", "windows"})
     # Standard output goes to this path instead of a pipe.
     stdout_to: Optional[str] = None
+    # Permission bits set on fixture files after they are written.
+    modes: Dict[str, int] = dataclasses.field(default_factory=dict)
+    # Run as the unprivileged user "nobody" (the tests run as root).
+    as_nobody: bool = False
     # A context manager around the run; it may yield {"preexec": fn}.
     around: Callable = no_setup
-    # Further checks: (context, stdout) -> list of problems.
-    check: Optional[Callable] = None
+    # Called with (context, process) while the program runs.
+    during: Optional[Callable] = None
+    # "no-sanitizers": the case limits a resource (address space, open
+    # files) that the sanitizer runtimes need for themselves.
+    tags: frozenset = frozenset()
 
 
 LINUX = frozenset({"linux"})
@@ -220,4 +229,113 @@ add(
          files={LONG_DIR + "/nine.hex": NINE_HEX},
          outputs={LONG_DIR + "/" + "o" * 60 + ".txt": NINE_FILE["-c"],
                   LONG_DIR[:255]: None}),
+)
+
+# --- Failures of the system ----------------------------------------------
+
+import fcntl  # noqa: E402
+import os  # noqa: E402
+import re  # noqa: E402
+import resource  # noqa: E402
+import shutil  # noqa: E402
+import stat  # noqa: E402
+
+
+def held(name):
+    """Another process holds `name` exclusively while the program runs."""
+    @contextlib.contextmanager
+    def around(context):
+        fd = os.open(os.path.join(context.root, name), os.O_RDONLY)
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        try:
+            yield {}
+        finally:
+            os.close(fd)
+    return around
+
+
+def limited(kind, value):
+    """The program runs with the resource limit `kind` lowered to `value`."""
+    @contextlib.contextmanager
+    def around(_context):
+        yield {"preexec": lambda: resource.setrlimit(kind, (value, value))}
+    return around
+
+
+@contextlib.contextmanager
+def symlink_loop(context):
+    os.symlink("loop", os.path.join(context.root, "loop"))
+    yield {}
+
+
+def fifo_input(name, content, limit_files_to):
+    """`name` is a FIFO that receives `content` once the program has opened
+    it; before it is written, the program's open-file limit is lowered."""
+    @contextlib.contextmanager
+    def around(context):
+        os.mkfifo(os.path.join(context.root, name))
+        yield {}
+
+    def during(context, process):
+        # Opening for writing waits until the program has opened for reading.
+        with open(os.path.join(context.root, name), "wb") as fifo:
+            if limit_files_to:
+                resource.prlimit(process.pid, resource.RLIMIT_NOFILE,
+                                 (limit_files_to, limit_files_to))
+            fifo.write(content)
+    return around, during
+
+
+UNHANDLED_DISK_FULL = re.compile(
+    rb"An unhandled exception occurred at \$([0-9A-F]{8}) :\r\n"
+    rb"EInOutError : Disk Full\r\n  \$\1\r\n\r\n")
+
+add(
+    Case("output_held_by_another_process", ["nine.hex", "out.bin"],
+         files={"nine.hex": NINE_HEX, "out.bin": b"somebody else's"},
+         around=held("out.bin"), stdout=error(b"Access denied"),
+         outputs={"out.bin": b"somebody else's"}, platforms=LINUX),
+    Case("input_held_by_another_process", ["nine.hex", "screen"],
+         files={"nine.hex": NINE_HEX}, around=held("nine.hex"),
+         stdout=error(b"Access denied"), platforms=LINUX),
+    Case("text_form_to_full_device", ["nine.hex", "/dev/full", "-t"],
+         files={"nine.hex": NINE_HEX}, stdout=error(b"Disk Full"),
+         platforms=LINUX),
+    Case("raw_bytes_to_full_device", ["nine.hex", "/dev/full"],
+         files={"nine.hex": NINE_HEX}, stdout=error(b"Disk Full"),
+         platforms=LINUX),
+    Case("screen_to_full_stdout", ["nine.hex", "screen"],
+         files={"nine.hex": NINE_HEX}, stdout_to="/dev/full", stdout=None,
+         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX),
+    Case("usage_to_full_stdout", [], stdout_to="/dev/full", stdout=None,
+         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX),
+    Case("unmapped_error_code_fallback", ["nine.hex", "loop"],
+         files={"nine.hex": NINE_HEX}, around=symlink_loop,
+         stdout=error(b"Unknown Run-Time error : 040"), platforms=LINUX),
+    Case("out_of_memory_while_loading", ["huge.hex", "out.bin"],
+         files={"huge.hex": (record(bytes(range(16))) + b"\r\n") * 1_200_000},
+         around=limited(resource.RLIMIT_AS, 24 << 20),
+         stdout=error(b"Out of memory"), outputs={"out.bin": None},
+         platforms=LINUX, tags=frozenset({"no-sanitizers"})),
+)
+
+around, during = fifo_input("slow.hex", NINE_HEX, limit_files_to=3)
+add(Case("too_many_open_files", ["slow.hex", "out.bin"], around=around,
+         during=during, stdout=error(b"Too many open files"),
+         outputs={"out.bin": None}, platforms=LINUX,
+         tags=frozenset({"no-sanitizers"})))
+around, during = fifo_input("pipe.hex", NINE_HEX, limit_files_to=None)
+add(Case("input_from_fifo", ["pipe.hex", "screen", "-c"], around=around,
+         during=during, stdout=NINE_SCREEN["-c"], platforms=LINUX))
+
+add(
+    Case("target_directory_not_writable", ["nine.hex", "sealed/out.bin"],
+         files={"nine.hex": NINE_HEX}, dirs=["sealed"], as_nobody=True,
+         stdout=error(b"Access denied"), outputs={"sealed/out.bin": None},
+         platforms=LINUX),
+    Case("target_file_read_only", ["nine.hex", "ro.bin", "-c"],
+         files={"nine.hex": NINE_HEX, "ro.bin": b"keep me"},
+         modes={"ro.bin": 0o444}, as_nobody=True,
+         stdout=error(b"Access denied"), outputs={"ro.bin": b"keep me"},
+         platforms=LINUX),
 )

@@ -12,6 +12,7 @@ compared byte for byte.
 import argparse
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -37,39 +38,57 @@ def show(data, limit=300):
     return text if len(text) <= limit else text[:limit] + "..."
 
 
+# Changes to the unprivileged user "nobody", since the tests run as root.
+AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
 def run_case(case, command, platform):
     problems = []
     with tempfile.TemporaryDirectory(prefix="quarnel-e2e-") as root:
         write_fixtures(root, case)
+        if case.as_nobody:
+            # The program must be reachable for that user wherever the
+            # build tree lies.
+            os.chmod(root, 0o755)
+            copy = os.path.join(root, "quarnel-under-test")
+            shutil.copy(command[-1], copy)
+            os.chmod(copy, 0o755)
+            command = AS_NOBODY + command[:-1] + [copy]
+        for name, mode in case.modes.items():
+            os.chmod(os.path.join(root, name), mode)
         context = cases.Context(root=root, platform=platform)
         with case.around(context) as extra:
-            stdout_target = case.stdout_to or subprocess.PIPE
-            stdout_file = None
-            if case.stdout_to:
-                stdout_file = open(case.stdout_to, "wb")
+            stdout_file = open(case.stdout_to, "wb") if case.stdout_to else None
             try:
-                result = subprocess.run(
+                process = subprocess.Popen(
                     command + case.args,
                     cwd=root,
                     stdin=subprocess.DEVNULL,
-                    stdout=stdout_file or stdout_target,
+                    stdout=stdout_file or subprocess.PIPE,
                     stderr=subprocess.PIPE,
-                    timeout=TIMEOUT_SECONDS,
                     preexec_fn=extra.get("preexec"),
                 )
+                if case.during:
+                    case.during(context, process)
+                stdout, stderr = process.communicate(timeout=TIMEOUT_SECONDS)
             finally:
                 if stdout_file:
                     stdout_file.close()
-        stdout = result.stdout if result.stdout is not None else b""
+        stdout = stdout or b""
         if case.stdout is not None and stdout != case.stdout:
             problems.append("stdout\n  expected %s\n  actual   %s"
                             % (show(case.stdout), show(stdout)))
-        if case.stderr is not None and result.stderr != case.stderr:
-            problems.append("stderr\n  expected %s\n  actual   %s"
-                            % (show(case.stderr), show(result.stderr)))
-        if result.returncode != case.exit:
+        if isinstance(case.stderr, bytes) and platform == "linux":
+            if stderr != case.stderr:
+                problems.append("stderr\n  expected %s\n  actual   %s"
+                                % (show(case.stderr), show(stderr)))
+        elif case.stderr is not None and not isinstance(case.stderr, bytes):
+            if not case.stderr.fullmatch(stderr):
+                problems.append("stderr\n  expected /%s/\n  actual   %s"
+                                % (case.stderr.pattern.decode(), show(stderr)))
+        if process.returncode != case.exit:
             problems.append("exit status %d, expected %d"
-                            % (result.returncode, case.exit))
+                            % (process.returncode, case.exit))
         for name, expected in case.outputs.items():
             path = os.path.join(root, name)
             if expected is None:
@@ -84,8 +103,6 @@ def run_case(case, command, platform):
             if actual != expected:
                 problems.append("%s\n  expected %s\n  actual   %s"
                                 % (name, show(expected), show(actual)))
-        if case.check:
-            problems.extend(case.check(context, stdout))
     return problems
 
 
@@ -96,12 +113,16 @@ def main():
                         help="command that runs the binary, e.g. an emulator")
     parser.add_argument("--platform", default="linux",
                         choices=["linux", "windows"])
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the binary is built with sanitizers: skip the "
+                             "cases that limit what their runtimes need")
     parser.add_argument("-k", default="", help="run only cases whose name contains this")
     options = parser.parse_args()
 
     command = shlex.split(options.runner) + [os.path.abspath(options.binary)]
     selected = [c for c in cases.CASES
-                if options.k in c.name and options.platform in c.platforms]
+                if options.k in c.name and options.platform in c.platforms
+                and not (options.sanitized and "no-sanitizers" in c.tags)]
     names = [c.name for c in cases.CASES]
     duplicates = {n for n in names if names.count(n) > 1}
     if duplicates:

@@ -1,0 +1,166 @@
+#include "runtime/failures.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "runtime/exceptions.h"
+#include "runtime/platform.h"
+
+namespace {
+
+struct TRaised {
+  std::string class_name;
+  std::string message;
+  int io_number = -1;  // the EInOutError's number, -1 for other classes
+};
+
+template <class TAction>
+TRaised Catch(TAction action) {
+  try {
+    action();
+  } catch (const EInOutError& failure) {
+    return {failure.ClassName(), failure.Message(), failure.ErrorCode()};
+  } catch (const Exception& failure) {
+    return {failure.ClassName(), failure.Message()};
+  }
+  return {"nothing raised", ""};
+}
+
+TRaised Raised(std::uint16_t number) {
+  return Catch([&] { RaiseFailure(number, nullptr); });
+}
+
+struct TFailureCase {
+  std::uint16_t number;
+  const char* class_name;
+  const char* message;
+};
+
+TEST(RaiseFailure, EveryNumberGetsItsClassAndText) {
+  const TFailureCase cases[] = {
+      {2, "EInOutError", "File not found"},
+      {3, "EInOutError", "Invalid filename"},
+      {4, "EInOutError", "Too many open files"},
+      {5, "EInOutError", "Access denied"},
+      {6, "EInOutError", "Invalid file handle"},
+      {15, "EInOutError", "Invalid drive specified"},
+      {100, "EInOutError", "Read past end of file"},
+      {101, "EInOutError", "Disk Full"},
+      {102, "EInOutError", "File not assigned"},
+      {103, "EInOutError", "File not open"},
+      {104, "EInOutError", "File not open for input"},
+      {105, "EInOutError", "File not open for output"},
+      {106, "EInOutError", "Invalid input"},
+      {200, "EDivByZero", "Division by zero"},
+      {201, "ERangeError", "Range check error"},
+      {202, "Exception", "Unknown Run-Time error : 202"},
+      {203, "EOutOfMemory", "Out of memory"},
+      {204, "EInvalidPointer", "Invalid pointer operation"},
+      {205, "EOverflow", "Floating point overflow"},
+      {207, "EInvalidOp", "Invalid floating point operation"},
+      {215, "EIntOverflow", "Arithmetic overflow"},
+      {216, "EAccessViolation", "Access violation"},
+      {217, "EControlC", "Control-C hit"},
+      {218, "EPrivilege", "Privileged instruction"},
+      {255, "Exception", "Unknown Run-Time error : 255"},
+      {1, "Exception", "Unknown Run-Time error : 001"},
+      {33, "Exception", "Unknown Run-Time error : 033"},
+      {150, "Exception", "Unknown Run-Time error : 150"},
+      {1234, "Exception", "Unknown Run-Time error : 1234"},
+  };
+  for (const TFailureCase& c : cases) {
+    const TRaised raised = Raised(c.number);
+    EXPECT_EQ(raised.class_name, c.class_name) << c.number;
+    EXPECT_EQ(raised.message, c.message) << c.number;
+  }
+  EXPECT_EQ(Raised(5).io_number, 5);
+}
+
+// A file operation's code that equals a run-time number is no fault.
+TEST(RaiseIoFailure, RunTimeNumbersReadAsFallback) {
+  for (std::uint16_t number : {203, 206, 216, 217}) {
+    const TRaised raised = Catch([&] { RaiseIoFailure(number, nullptr); });
+    EXPECT_EQ(raised.class_name, "Exception") << number;
+    EXPECT_EQ(raised.message, FallbackMessage(number)) << number;
+  }
+}
+
+TEST(RaiseFailure, CarriesTheRaiseAddress) {
+  static const char kSite = 0;
+  try {
+    RaiseFailure(101, &kSite);
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.RaiseAddress(), &kSite);
+  }
+}
+
+TEST(CheckIoResult, RaisesOnlyOnFailure) {
+  EXPECT_NO_THROW(CheckIoResult(0));
+  EXPECT_EQ(Catch([] { CheckIoResult(4); }).message, "Too many open files");
+}
+
+// The pre-built heap objects are reused and cost nothing to raise.
+TEST(HeapFailureObjects, SameTextEveryTime) {
+  EXPECT_EQ(Raised(203).message, OutOfMemoryObject().Message());
+  EXPECT_EQ(&OutOfMemoryObject(), &OutOfMemoryObject());
+  EXPECT_EQ(InvalidPointerObject().Message(), "Invalid pointer operation");
+}
+
+struct TErrnoCase {
+  int code;
+  platform::TAccess access;
+  std::uint16_t number;
+};
+
+TEST(MapOsError, PosixCodes) {
+  using platform::TAccess;
+  const TErrnoCase cases[] = {
+      {ENOENT, TAccess::kReading, 2},   {ENOTDIR, TAccess::kReading, 3},
+      {EMFILE, TAccess::kReading, 4},   {ENFILE, TAccess::kWriting, 4},
+      {EACCES, TAccess::kWriting, 5},   {EPERM, TAccess::kWriting, 5},
+      {EISDIR, TAccess::kWriting, 5},   {EWOULDBLOCK, TAccess::kReading, 5},
+      {ETXTBSY, TAccess::kWriting, 5},  {ENOTEMPTY, TAccess::kWriting, 5},
+      {EEXIST, TAccess::kWriting, 5},   {EBADF, TAccess::kWriting, 6},
+      {EROFS, TAccess::kWriting, 150},  {ENXIO, TAccess::kReading, 151},
+      {ENOMEDIUM, TAccess::kReading, 152},
+      {EIO, TAccess::kWriting, 160},    {EIO, TAccess::kReading, 161},
+      {ENOSPC, TAccess::kWriting, 101}, {EDQUOT, TAccess::kWriting, 101},
+      // No row: the code itself.
+      {ELOOP, TAccess::kWriting, ELOOP},
+      {ENAMETOOLONG, TAccess::kReading, ENAMETOOLONG},
+  };
+  for (const TErrnoCase& c : cases) {
+    EXPECT_EQ(platform::MapOsError(c.code, c.access), c.number) << c.code;
+  }
+}
+
+// Faults are raised into the code that caused them, as their exceptions.
+// The sanitizers must not see the faults first.
+__attribute__((noinline, no_sanitize("address", "undefined"))) int
+ReadThrough(volatile int* pointer) {
+  return *pointer;
+}
+
+__attribute__((noinline, no_sanitize("undefined"))) int Divide(int dividend,
+                                                                int divisor) {
+  volatile int divide_by = divisor;
+  return dividend / divide_by;
+}
+
+TEST(ProcessorFaults, BecomeExceptions) {
+  platform::InstallFaultHandlers();
+  const TRaised access = Catch([] { ReadThrough(nullptr); });
+  EXPECT_EQ(access.class_name, "EAccessViolation");
+  EXPECT_EQ(access.message, "Access violation");
+
+  const TRaised division = Catch([] { Divide(1, 0); });
+  EXPECT_EQ(division.class_name, "EDivByZero");
+  EXPECT_EQ(division.message, "Division by zero");
+
+  // A second fault after the first is handled the same way.
+  EXPECT_EQ(Catch([] { ReadThrough(nullptr); }).class_name, "EAccessViolation");
+}
+
+}  // namespace

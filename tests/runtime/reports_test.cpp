@@ -1,0 +1,80 @@
+#include "runtime/reports.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include "runtime/exceptions.h"
+
+namespace {
+
+// The report with its 8 address digits replaced by "ADDRESS".
+std::string Masked(const std::string& report) {
+  return std::regex_replace(report, std::regex("[0-9A-F]{8}"), "ADDRESS");
+}
+
+TEST(FormatExceptionReport, AddsOneFinalDot) {
+  const struct {
+    std::string message;
+    std::string expected;
+  } cases[] = {
+      {"Disk Full", "exception at ADDRESS:\nDisk Full."},
+      {"Ends in a dot.", "exception at ADDRESS:\nEnds in a dot."},
+      {"", "exception at ADDRESS:\n."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Masked(FormatExceptionReport(Exception(c.message))), c.expected);
+  }
+}
+
+TEST(FormatExceptionReport, CutTo255Characters) {
+  const std::string report = FormatExceptionReport(Exception(std::string(400, 'm')));
+  EXPECT_EQ(report.size(), 255u);
+  EXPECT_EQ(report.back(), 'm');  // cut after the dot was added
+  // 23 characters before the message: a 231-character one just fits its dot.
+  EXPECT_EQ(FormatExceptionReport(Exception(std::string(231, 'm'))).size(), 255u);
+  EXPECT_EQ(FormatExceptionReport(Exception(std::string(231, 'm'))).back(), '.');
+}
+
+TEST(FormatExceptionReport, AddressIsTheRaiseSite) {
+  Exception failure("x");
+  failure.SetRaiseAddress(nullptr);
+  EXPECT_EQ(FormatExceptionReport(failure), "exception at 00000000:\nx.");
+  failure.SetRaiseAddress(reinterpret_cast<const void*>(&Masked));
+  EXPECT_EQ(FormatExceptionReport(failure).substr(13, 8),
+            AddressText(reinterpret_cast<const void*>(&Masked)));
+}
+
+TEST(FormatForeignExceptionReport, AddressAndDot) {
+  EXPECT_EQ(FormatForeignExceptionReport(nullptr), "exception at 00000000.");
+}
+
+TEST(FormatUnhandledExceptionReport, ClassAndMessage) {
+  const std::string report = FormatUnhandledExceptionReport(
+      std::make_exception_ptr(EInOutError(101, "Disk Full")));
+  EXPECT_EQ(Masked(report),
+            "An unhandled exception occurred at $ADDRESS :\r\n"
+            "EInOutError : Disk Full\r\n"
+            "  $ADDRESS\r\n"
+            "\r\n");
+  // The address on the first line is the one repeated on the third.
+  EXPECT_EQ(report.substr(36, 8), report.substr(report.find("  $") + 3, 8));
+}
+
+TEST(FormatUnhandledExceptionReport, ForeignObject) {
+  const std::string report = FormatUnhandledExceptionReport(
+      std::make_exception_ptr(42));
+  EXPECT_EQ(report,
+            "An unhandled exception occurred at $00000000 :\r\n"
+            "Exception object unknown is not of class Exception.\r\n"
+            "  $00000000\r\n"
+            "\r\n");
+}
+
+TEST(FormatRunErrorReport, NumberAndAddress) {
+  EXPECT_EQ(FormatRunErrorReport(217, nullptr),
+            "Runtime error 217 at $00000000\r\n  $00000000\r\n\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "runtime/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/exceptions.h"
+
+namespace {
+
+// Takes bytes until `room` is used up, then refuses every delivery.
+class TFillingSink : public TTextSink {
+ public:
+  explicit TFillingSink(std::size_t room) : FRoom(room) {}
+  std::uint16_t Deliver(const char* data, std::size_t size) override {
+    if (size > FRoom) return 101;
+    FRoom -= size;
+    received.append(data, size);
+    return 0;
+  }
+  std::string received;
+
+ private:
+  std::size_t FRoom;
+};
+
+std::string FailureOf(TTextOutput& out) {
+  try {
+    out.Flush();
+  } catch (const Exception& failure) {
+    return failure.Message();
+  }
+  return "";
+}
+
+TEST(TTextOutput, FailedFlushIsDiskFullAndDropsTheBytes) {
+  TFillingSink sink(4);
+  TTextOutput out(sink, false, 16);
+  out.Write("lost bytes");
+  EXPECT_EQ(FailureOf(out), "Disk Full");
+  out.Write("ok");
+  out.Flush();
+  EXPECT_EQ(sink.received, "ok");  // the failed bytes are not sent again
+}
+
+TEST(TTextOutput, FullBufferIsHandedOverBeforeMore) {
+  TFillingSink sink(1000);
+  TTextOutput out(sink, false, 4);
+  out.Write("abc");
+  out.Write("defghij");  // longer than the buffer
+  out.Write('k');
+  EXPECT_EQ(sink.received, "abcdefgh");
+  out.Flush();
+  EXPECT_EQ(sink.received, "abcdefghijk");
+}
+
+TEST(TTextOutput, ConsolePushesAtLineEndAndEndWrite) {
+  TFillingSink sink(1000);
+  TTextOutput console(sink, true, 256);
+  console.WriteLine("Error: x\n");
+  EXPECT_EQ(sink.received, "Error: x\n\r\n");
+  console.Write("piece");
+  EXPECT_EQ(sink.received, "Error: x\n\r\n");
+  console.EndWrite();
+  EXPECT_EQ(sink.received, "Error: x\n\r\npiece");
+
+  TFillingSink file_sink(1000);
+  TTextOutput file(file_sink, false, 256);
+  file.WriteLine("line");
+  file.EndWrite();
+  EXPECT_EQ(file_sink.received, "");
+}
+
+}  // namespace
