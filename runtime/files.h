@@ -26,6 +26,9 @@ class TInputFile {
   // Reads at most `size` bytes; returns 0 at the end of the input.
   std::size_t Read(char* buffer, std::size_t size);
 
+  // The file's size when it is a regular file, else 0.
+  std::uint64_t SizeHint() const { return platform::RegularFileSize(FHandle); }
+
   // Releases the file; closing an input never fails.
   void Close();
 

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -135,6 +136,14 @@ std::uint16_t CreateForWriting(const std::string& path, bool with_read,
   return kNoFailure;
 }
 
+std::uint64_t RegularFileSize(FileHandle handle) {
+  struct stat info;
+  if (::fstat(static_cast<int>(handle), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
                        std::size_t& got) {
   for (;;) {
@@ -163,6 +172,22 @@ std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
 }
 
 void Close(FileHandle handle) { ::close(static_cast<int>(handle)); }
+
+void PreferLargePages(void* block, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  // Only whole large pages inside the block can be backed so.
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+#else
+  (void)block;
+  (void)size;
+#endif
+}
 
 std::uint32_t ImageOffset(const void* address) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -

@@ -45,6 +45,9 @@ std::uint16_t OpenForReading(const std::string& path, FileHandle& handle);
 std::uint16_t CreateForWriting(const std::string& path, bool with_read,
                                FileHandle& handle);
 
+// The size of the file behind `handle` when it is a regular file, else 0.
+std::uint64_t RegularFileSize(FileHandle handle);
+
 // Reads at most `size` bytes; `got` is 0 at the end of the input.
 std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
                        std::size_t& got);
@@ -55,6 +58,10 @@ std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size);
 
 // Releases a handle opened by OpenForReading or CreateForWriting.
 void Close(FileHandle handle);
+
+// Hints that a large block of memory, to be filled from its start, is best
+// backed by large pages, which makes touching it the first time far cheaper.
+void PreferLargePages(void* block, std::size_t size);
 
 // The offset of a code address into the program's own image, stable from
 // run to run so that it can be looked up in the executable.

@@ -4,16 +4,31 @@
 #include <limits>
 
 #include "runtime/failures.h"
+#include "runtime/platform.h"
 
 TBinaryCollection::~TBinaryCollection() { std::free(FData); }
 
+namespace {
+constexpr std::size_t kLargest = std::numeric_limits<TBinaryCollection::TLength>::max();
+}  // namespace
+
+void TBinaryCollection::Reserve(std::size_t capacity) {
+  if (capacity > kLargest) capacity = kLargest;
+  if (capacity <= static_cast<std::size_t>(FCapacity)) return;
+  void* grown = std::realloc(FData, capacity);
+  if (grown == nullptr) return;
+  FData = static_cast<std::uint8_t*>(grown);
+  FCapacity = static_cast<TLength>(capacity);
+  platform::PreferLargePages(FData, capacity);
+}
+
 void TBinaryCollection::Grow(std::size_t count) {
-  constexpr std::size_t kLargest = std::numeric_limits<TLength>::max();
   const std::size_t needed = static_cast<std::size_t>(FLength) + count;
   if (count > kLargest || needed > kLargest) {
     RaiseFailure(kOutOfMemory, __builtin_return_address(0));
   }
-  std::size_t capacity = FCapacity < 4096 ? 4096 : 2 * static_cast<std::size_t>(FCapacity);
+  std::size_t capacity =
+      FCapacity < 4096 ? 4096 : 2 * static_cast<std::size_t>(FCapacity);
   if (capacity < needed) capacity = needed;
   if (capacity > kLargest) capacity = kLargest;
   // realloc moves large blocks by remapping pages, so growing never holds

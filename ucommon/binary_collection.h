@@ -22,8 +22,21 @@ class TBinaryCollection {
   const std::uint8_t* Data() const { return FData; }
   std::uint8_t operator[](TLength index) const { return FData[index]; }
 
+  // Makes room for `capacity` bytes in all, if the memory can be had; a
+  // hint that spares growing step by step, never a failure. Untouched room
+  // costs address space only.
+  void Reserve(std::size_t capacity);
+
   // Empties the image; the memory is kept for reuse.
   void Clear() { FLength = 0; }
+
+  // Room for `count` more bytes behind the last one, for a writer that fills
+  // them in place; they belong to the image once Commit is called.
+  std::uint8_t* Room(std::size_t count) {
+    if (count > static_cast<std::size_t>(FCapacity - FLength)) Grow(count);
+    return FData + FLength;
+  }
+  void Commit(std::size_t count) { FLength += static_cast<TLength>(count); }
 
   // Appends `count` bytes behind the ones already there.
   void Append(const std::uint8_t* bytes, std::size_t count) {

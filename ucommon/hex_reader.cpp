@@ -1,6 +1,7 @@
 #include "ucommon/hex_reader.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -89,6 +90,64 @@ bool DecodeCompleteRecord(const char* record, std::size_t count,
   return (invalid & kInvalid) == 0;
 }
 
+// The same for the usual record of 16 data bytes, sixteen characters at a
+// time: characters 1-16 hold the count, address and type, 9-24 and 25-40
+// the data; the checksum pair is read alone.
+namespace sixteen {
+
+using TChars = std::uint8_t __attribute__((vector_size(16)));
+using TLanes = std::uint16_t __attribute__((vector_size(16)));
+
+// The values of the eight digit pairs of `text`, one per 16-bit lane, in
+// text order; characters that are not hex digits are marked in `bad`.
+// The lanes are those of a little-endian machine.
+TLanes DecodePairs(const char* text, TChars& bad) {
+  TChars c;
+  std::memcpy(&c, text, sizeof c);
+  bad |= ~reinterpret_cast<TChars>(((c - '0') < 10) | (((c | 0x20) - 'a') < 6));
+  // A letter has bit 6 set: its value is its low four bits plus 9.
+  const TChars nibbles = (c & 0x0F) + ((c >> 6) & 1) * 9;
+  const TLanes lanes = reinterpret_cast<TLanes>(nibbles);
+  return ((lanes << 4) | (lanes >> 8)) & 0xFF;
+}
+
+bool Decode(const char* record, std::uint8_t* bytes, TChecksum& checksum) {
+  TChars bad = {};
+  const TLanes head = DecodePairs(record + 1, bad);
+  const TLanes low = DecodePairs(record + 9, bad);
+  const TLanes high = DecodePairs(record + 25, bad);
+  const TChars data = __builtin_shufflevector(
+      reinterpret_cast<TChars>(low), reinterpret_cast<TChars>(high), 0, 2, 4,
+      6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  std::memcpy(bytes, &data, sizeof data);
+
+  // Lane sums stay below 4 * 3 * 255, so they never spill into each other.
+  const TLanes header_lanes = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0};
+  const TLanes sums = low + high + (head & header_lanes);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &sums, sizeof halves);
+  const std::uint64_t four = halves[0] + halves[1];
+  const auto sum = static_cast<unsigned>((four * 0x0001000100010001ull) >> 48);
+
+  const unsigned stored_high = DigitValue(record[41]);
+  const unsigned stored_low = DigitValue(record[42]);
+  checksum.computed = (0u - sum) & 0xFF;
+  checksum.stored = stored_high << 4 | stored_low;
+  std::memcpy(halves, &bad, sizeof halves);
+  return ((halves[0] | halves[1]) == 0) &&
+         ((stored_high | stored_low) & kInvalid) == 0;
+}
+
+}  // namespace sixteen
+
+bool DecodeRecordFields(const char* record, std::size_t count,
+                        std::uint8_t* bytes, TChecksum& checksum) {
+  if (std::endian::native == std::endian::little && count == 16) {
+    return sixteen::Decode(record, bytes, checksum);
+  }
+  return DecodeCompleteRecord(record, count, bytes, checksum);
+}
+
 std::size_t RecordLength(std::size_t count) { return 11 + 2 * count; }
 
 // The lines of a source, read through one large buffer. Of each line only
@@ -121,7 +180,7 @@ class TLineScanner {
     const std::size_t length = RecordLength(count);
     if (available <= length || !IsLineEnd(record[length])) return false;
     TChecksum checksum;
-    if (!DecodeCompleteRecord(record, count, bytes, checksum) ||
+    if (!DecodeRecordFields(record, count, bytes, checksum) ||
         checksum.stored != checksum.computed) {
       return false;
     }
@@ -229,7 +288,7 @@ std::size_t DecodeRecordBytes(std::string_view line,
 
   if (line.size() >= RecordLength(count)) {
     TChecksum checksum;
-    if (!DecodeCompleteRecord(line.data(), count, bytes, checksum)) {
+    if (!DecodeRecordFields(line.data(), count, bytes, checksum)) {
       Fail(kBadDigit);
     }
     if (checksum.stored != checksum.computed) FailChecksum(checksum.computed);
@@ -259,19 +318,25 @@ void DecodeHexRecord(std::string_view line, TBinaryCollection& bytes) {
 void LoadHexImage(THexSource& source, TBinaryCollection& image) {
   image.Clear();
   TLineScanner scanner(source);
-  std::uint8_t bytes[kMaxRecordBytes];
   while (!scanner.AtEnd()) {
+    // Decoded in place: the bytes count only once the record has passed.
+    auto& bytes = *reinterpret_cast<std::uint8_t(*)[kMaxRecordBytes]>(
+        image.Room(kMaxRecordBytes));
     std::size_t count;
     if (!scanner.TakeValidRecord(bytes, count)) {
       count = DecodeRecordBytes(scanner.ReadLine(), bytes);
     }
-    image.Append(bytes, count);
+    image.Commit(count);
   }
 }
 
 void LoadHexFile(const std::string& path, TBinaryCollection& image) {
   image.Clear();
   TInputFile file(path);
+  // No record yields more than 16 bytes for its 43 characters, so this much
+  // room is never too little; what stays untouched costs nothing.
+  image.Reserve(file.SizeHint() / RecordLength(kMaxRecordBytes) * kMaxRecordBytes +
+                kMaxRecordBytes);
   TFileSource source(file);
   LoadHexImage(source, image);
   file.Close();
