@@ -42,6 +42,16 @@ class TTextOutput {
     }
   }
 
+  // Writes the first `size` characters of `text`, of which `kReadable`
+  // (at least `size`) may be read: a fixed-size copy is cheaper than one of
+  // a varying length.
+  template <std::size_t kReadable>
+  void WriteFrom(const char* text, std::size_t size) {
+    if (kReadable > FCapacity - FLength) Flush();
+    std::memcpy(FBuffer.get() + FLength, text, kReadable);
+    FLength += size;
+  }
+
   void Write(char c) {
     if (FLength == FCapacity) Flush();
     FBuffer[FLength++] = c;

@@ -1,18 +1,71 @@
-// The text forms of one byte, as lookup tables.
+// The text forms of one byte, as lookup tables: every form is a fixed-size
+// copy, so writing an item costs a few instructions.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+namespace item_forms {
+
+struct TTables {
+  char hex[256][5];       // "0x4F "
+  char bits[256][9];      // "11110010 ", bit 0 first
+  char decimal[256][4];   // "79" and padding; length in decimal_length
+  std::uint8_t decimal_length[256];
+};
+
+constexpr TTables MakeTables() {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  TTables tables{};
+  for (int v = 0; v < 256; ++v) {
+    char* hex = tables.hex[v];
+    hex[0] = '0';
+    hex[1] = 'x';
+    hex[2] = kHexDigits[v >> 4];
+    hex[3] = kHexDigits[v & 15];
+    hex[4] = ' ';
+    for (int bit = 0; bit < 8; ++bit) {
+      tables.bits[v][bit] = (v >> bit) & 1 ? '1' : '0';
+    }
+    tables.bits[v][8] = ' ';
+    int length = 0;
+    char* decimal = tables.decimal[v];
+    if (v >= 100) decimal[length++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) decimal[length++] = static_cast<char>('0' + v / 10 % 10);
+    decimal[length++] = static_cast<char>('0' + v % 10);
+    tables.decimal_length[v] = static_cast<std::uint8_t>(length);
+  }
+  return tables;
+}
+
+inline constexpr TTables kTables = MakeTables();
+
+}  // namespace item_forms
+
 // "0x" and two upper-case hex digits, then the item separator " ".
-std::string_view HexItemWithSpace(std::uint8_t value);
+inline std::string_view HexItemWithSpace(std::uint8_t value) {
+  return {item_forms::kTables.hex[value], 5};
+}
+
+// Eight "0"/"1" characters, the first showing bit 0, then " ".
+inline std::string_view BitStringWithSpace(std::uint8_t value) {
+  return {item_forms::kTables.bits[value], 9};
+}
 
 // Eight "0"/"1" characters; the first shows bit 0, the last bit 7.
-std::string_view BitString(std::uint8_t value);
+inline std::string_view BitString(std::uint8_t value) {
+  return {item_forms::kTables.bits[value], 8};
+}
 
-// The value in decimal: "0" to "255", no filling.
-std::string_view DecimalItem(std::uint8_t value);
+// The value in decimal: "0" to "255", no filling. The four characters at
+// its start may be read as one block.
+inline std::string_view DecimalItem(std::uint8_t value) {
+  return {item_forms::kTables.decimal[value],
+          item_forms::kTables.decimal_length[value]};
+}
 
 // The character itself when printable (32 to 126), otherwise ".".
-char CharacterItem(std::uint8_t value);
+inline char CharacterItem(std::uint8_t value) {
+  return value >= 32 && value <= 126 ? static_cast<char>(value) : '.';
+}

@@ -52,8 +52,7 @@ void WriteHexLines(const TBinaryCollection& image, TTextOutput& out) {
 
 void WriteBitLines(const TBinaryCollection& image, TTextOutput& out) {
   WriteGroupedLines(image, out, [&](std::uint8_t value) {
-    out.Write(BitString(value));
-    WritePiece(out, ' ');
+    WritePiece(out, BitStringWithSpace(value));
   });
 }
 
@@ -66,7 +65,9 @@ void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
   for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
     if (i > 0) out.Write(',');
-    WritePiece(out, DecimalItem(image[i]));
+    const std::string_view item = DecimalItem(image[i]);
+    out.WriteFrom<4>(item.data(), item.size());
+    out.EndWrite();
   }
 }
 

@@ -239,3 +239,70 @@ TEST(LoadHexImage, LargeImageCrossesChunks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A straightforward decoder of one line, field by field, to hold the fast
+// paths against.
+std::string ReferenceDecode(const std::string& line) {
+  const std::string digits = "0123456789ABCDEF";
+  auto field = [&](std::size_t at, std::size_t width, bool& bad) {
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + width && i < line.size(); ++i) {
+      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
+      const std::size_t digit = digits.find(c);
+      if (digit == std::string::npos || c == '\0') bad = true;
+      value = value * 16 + static_cast<unsigned>(digit == std::string::npos ? 0 : digit);
+    }
+    return value;
+  };
+  if (line.empty() || line[0] != ':') return kNotARecord;
+  bool bad = false;
+  const unsigned count = field(1, 2, bad);
+  if (bad) return kBadDigit;
+  if (count == 0) return "";
+  if (count > 16) return kTooManyBytes;
+  const unsigned address = field(3, 4, bad);
+  unsigned sum = count + (address >> 8) + (address & 0xFF) + field(7, 2, bad);
+  std::string bytes;
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned value = field(9 + 2 * i, 2, bad);
+    sum += value;
+    if (i > 0) bytes += ' ';
+    bytes += digits[value >> 4];
+    bytes += digits[value & 15];
+  }
+  const unsigned stored = field(9 + 2 * count, 2, bad);
+  if (bad) return kBadDigit;
+  const unsigned computed = (0u - sum) & 0xFF;
+  char message[32];
+  std::snprintf(message, sizeof message, "error: Checksum error 0x%X", computed);
+  if (line.size() < 11 + 2 * count || stored != computed) return message;
+  return bytes;
+}
+
+// Every byte value at every position of records of several counts, the
+// usual 16 among them, decodes as the reference says, alone and in a file.
+TEST(DecodeHexRecord, AgreesWithReferenceOnEveryCorruption) {
+  const std::string records[] = {
+      kSixteen,
+      std::string(":10FFF000aBcDeF0123456789abcdef0123456789") + "81",
+      ":0300300002337A1E",
+      ":08000000FFFFFFFFFFFFFFFF00",
+  };
+  for (const std::string& original : records) {
+    ASSERT_EQ(ReferenceDecode(original).substr(0, 5) == "error", false) << original;
+    for (std::size_t at = 0; at < original.size(); ++at) {
+      for (int c = 0; c < 256; ++c) {
+        std::string line = original;
+        line[at] = static_cast<char>(c);
+        const std::string expected = ReferenceDecode(line);
+        ASSERT_EQ(Decode(line), expected) << original << " at " << at << " byte " << c;
+        if (c == '\n' || c == '\r' || c == 26) continue;  // would end the line
+        ASSERT_EQ(Load(line + "\r\n"), expected) << original << " at " << at << " byte " << c;
+      }
+    }
+  }
+}
+
+}  // namespace
