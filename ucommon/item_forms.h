@@ -11,8 +11,8 @@ namespace item_forms {
 struct TTables {
   char hex[256][5];       // "0x4F "
   char bits[256][9];      // "11110010 ", bit 0 first
-  char decimal[256][4];   // "79" and padding; length in decimal_length
-  std::uint8_t decimal_length[256];
+  char decimal[256][4];   // ",79" and padding; length in decimal_length
+  std::uint8_t decimal_length[256];  // without the comma
 };
 
 constexpr TTables MakeTables() {
@@ -30,7 +30,8 @@ constexpr TTables MakeTables() {
     }
     tables.bits[v][8] = ' ';
     int length = 0;
-    char* decimal = tables.decimal[v];
+    char* decimal = tables.decimal[v] + 1;
+    tables.decimal[v][0] = ',';
     if (v >= 100) decimal[length++] = static_cast<char>('0' + v / 100);
     if (v >= 10) decimal[length++] = static_cast<char>('0' + v / 10 % 10);
     decimal[length++] = static_cast<char>('0' + v % 10);
@@ -58,11 +59,17 @@ inline std::string_view BitString(std::uint8_t value) {
   return {item_forms::kTables.bits[value], 8};
 }
 
-// The value in decimal: "0" to "255", no filling. The four characters at
-// its start may be read as one block.
+// The value in decimal: "0" to "255", no filling.
 inline std::string_view DecimalItem(std::uint8_t value) {
-  return {item_forms::kTables.decimal[value],
+  return {item_forms::kTables.decimal[value] + 1,
           item_forms::kTables.decimal_length[value]};
+}
+
+// The value separator "," and the value in decimal; the four characters at
+// its start may be read as one block.
+inline std::string_view CommaAndDecimalItem(std::uint8_t value) {
+  return {item_forms::kTables.decimal[value],
+          item_forms::kTables.decimal_length[value] + 1u};
 }
 
 // The character itself when printable (32 to 126), otherwise ".".

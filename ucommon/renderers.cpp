@@ -63,9 +63,10 @@ void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
-  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
-    if (i > 0) out.Write(',');
-    const std::string_view item = DecimalItem(image[i]);
+  if (image.IsEmpty()) return;
+  WritePiece(out, DecimalItem(image[0]));
+  for (TBinaryCollection::TLength i = 1; i < image.Length(); ++i) {
+    const std::string_view item = CommaAndDecimalItem(image[i]);
     out.WriteFrom<4>(item.data(), item.size());
     out.EndWrite();
   }

@@ -1,0 +1,103 @@
+// Micro-benchmarks of the reader and the renderers, so that a regression in
+// the whole-process numbers can be traced to its part.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "runtime/text_output.h"
+#include "ucommon/hex_reader.h"
+#include "ucommon/renderers.h"
+
+namespace {
+
+// A hex text of `records` usual 16-byte records, CR LF ended.
+std::string HexText(std::size_t records) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  std::uint32_t state = 12345;
+  for (std::size_t r = 0; r < records; ++r) {
+    std::uint8_t fields[21] = {16, static_cast<std::uint8_t>(r >> 4),
+                               static_cast<std::uint8_t>(r << 4), 0};
+    unsigned sum = 16 + fields[1] + fields[2];
+    for (int i = 4; i < 20; ++i) {
+      state = state * 1103515245 + 12345;
+      fields[i] = static_cast<std::uint8_t>(state >> 16);
+      sum += fields[i];
+    }
+    fields[20] = static_cast<std::uint8_t>(0u - sum);
+    text += ':';
+    for (std::uint8_t f : fields) {
+      text += kDigits[f >> 4];
+      text += kDigits[f & 15];
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+class TMemorySource : public THexSource {
+ public:
+  explicit TMemorySource(const std::string& text) : FText(text) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, FText.size() - FPos);
+    std::memcpy(buffer, FText.data() + FPos, n);
+    FPos += n;
+    return n;
+  }
+
+ private:
+  const std::string& FText;
+  std::size_t FPos = 0;
+};
+
+class TNullSink : public TTextSink {
+ public:
+  std::uint16_t Deliver(const char*, std::size_t) override { return 0; }
+};
+
+void BM_DecodeHexRecord(benchmark::State& state) {
+  const std::string line = ":10010000214601360121470136007EFE09D2190140";
+  TBinaryCollection bytes;
+  for (auto _ : state) {
+    DecodeHexRecord(line, bytes);
+    benchmark::DoNotOptimize(bytes.Data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK(BM_DecodeHexRecord);
+
+void BM_LoadHexImage(benchmark::State& state) {
+  const std::string text = HexText(static_cast<std::size_t>(state.range(0)));
+  TBinaryCollection image;
+  for (auto _ : state) {
+    TMemorySource source(text);
+    LoadHexImage(source, image);
+    benchmark::DoNotOptimize(image.Data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_LoadHexImage)->Arg(1 << 16);
+
+template <void (*kForm)(const TBinaryCollection&, TTextOutput&)>
+void BM_Render(benchmark::State& state) {
+  const std::string text = HexText(1 << 14);
+  TMemorySource source(text);
+  TBinaryCollection image;
+  LoadHexImage(source, image);
+  TNullSink sink;
+  TTextOutput out(sink, false, TTextOutput::kBlockBuffer);
+  for (auto _ : state) {
+    kForm(image, out);
+    out.Flush();
+  }
+  state.SetBytesProcessed(state.iterations() * image.Length());
+}
+BENCHMARK(BM_Render<WriteHexLines>)->Name("PrintAsHex");
+BENCHMARK(BM_Render<WriteCharacters>)->Name("PrintAsText");
+BENCHMARK(BM_Render<WriteBitLines>)->Name("PrintAs8Bit");
+BENCHMARK(BM_Render<WriteDecimalList>)->Name("PrintAsCsv");
+BENCHMARK(BM_Render<WriteHexItems>)->Name("SaveAsHexText");
+BENCHMARK(BM_Render<WriteBitStrings>)->Name("SaveAs8Bit");
+
+}  // namespace

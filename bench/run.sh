@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of quarnel against its peers on the same inputs.
+#
+#   bench/run.sh [SIZE ...]      image sizes, default 16M 64M
+#
+# Installs the peers from Debian's packages when they are missing, builds a
+# release quarnel and the input generator, and prints a Markdown table.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v objcopy >/dev/null || need+=(binutils)
+command -v srec_cat >/dev/null || need+=(srecord)
+command -v xxd >/dev/null || need+=(xxd)
+[ -x /usr/bin/time ] || need+=(time)
+[ -f /usr/share/python3-intelhex/hex2bin.py ] || need+=(python3-intelhex)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update && apt-get install -y "${need[@]}"
+fi
+
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUARNEL_BENCHMARKS=ON \
+  -DQUARNEL_TESTS=OFF >/dev/null
+cmake --build build/bench -j2 >/dev/null
+
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(16M 64M)
+exec python3 bench/compare.py --quarnel build/bench/quarnel \
+  --generator build/bench/bench/gen_hex --sizes "${sizes[@]}"
