@@ -98,24 +98,26 @@ namespace sixteen {
 using TChars = std::uint8_t __attribute__((vector_size(16)));
 using TLanes = std::uint16_t __attribute__((vector_size(16)));
 
-// The values of the eight digit pairs of `text`, one per 16-bit lane, in
-// text order; characters that are not hex digits are marked in `bad`.
+// The values of the eight digit pairs of `text` into `pairs`, one per
+// 16-bit lane, in text order; characters that are not hex digits are marked
+// in `bad`.
 // The lanes are those of a little-endian machine.
-TLanes DecodePairs(const char* text, TChars& bad) {
+void DecodePairs(const char* text, TLanes& pairs, TChars& bad) {
   TChars c;
   std::memcpy(&c, text, sizeof c);
   bad |= ~reinterpret_cast<TChars>(((c - '0') < 10) | (((c | 0x20) - 'a') < 6));
   // A letter has bit 6 set: its value is its low four bits plus 9.
   const TChars nibbles = (c & 0x0F) + ((c >> 6) & 1) * 9;
   const TLanes lanes = reinterpret_cast<TLanes>(nibbles);
-  return ((lanes << 4) | (lanes >> 8)) & 0xFF;
+  pairs = ((lanes << 4) | (lanes >> 8)) & 0xFF;
 }
 
 bool Decode(const char* record, std::uint8_t* bytes, TChecksum& checksum) {
   TChars bad = {};
-  const TLanes head = DecodePairs(record + 1, bad);
-  const TLanes low = DecodePairs(record + 9, bad);
-  const TLanes high = DecodePairs(record + 25, bad);
+  TLanes head, low, high;
+  DecodePairs(record + 1, head, bad);
+  DecodePairs(record + 9, low, bad);
+  DecodePairs(record + 25, high, bad);
   const TChars data = __builtin_shufflevector(
       reinterpret_cast<TChars>(low), reinterpret_cast<TChars>(high), 0, 2, 4,
       6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);

@@ -50,6 +50,11 @@ class Case:
 
 
 LINUX = frozenset({"linux"})
+WINDOWS = frozenset({"windows"})
+
+# The command that runs the Windows helper which holds a file open unshared
+# (set by the harness).
+HOLDER = []
 
 USAGE = (b"Usage: quarnel <input hex file> <output file> [format specifier]\r\n"
          b"Format specifier:\t-b : Binary/Numerical output\r\n"
@@ -239,13 +244,27 @@ import re  # noqa: E402
 import resource  # noqa: E402
 import shutil  # noqa: E402
 import stat  # noqa: E402
+import subprocess  # noqa: E402
 
 
 def held(name):
-    """Another process holds `name` exclusively while the program runs."""
+    """Another process holds `name` exclusively while the program runs: an
+    exclusive flock on Linux, an unshared open on Windows."""
     @contextlib.contextmanager
     def around(context):
-        fd = os.open(os.path.join(context.root, name), os.O_RDONLY)
+        path = os.path.join(context.root, name)
+        if context.platform == "windows":
+            holder = subprocess.Popen(HOLDER + [name], cwd=context.root,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            try:
+                if holder.stdout.readline().strip() != b"held":
+                    raise RuntimeError("the holder could not open " + name)
+                yield {}
+            finally:
+                holder.stdin.close()
+                holder.wait(timeout=60)
+            return
+        fd = os.open(path, os.O_RDONLY)
         fcntl.flock(fd, fcntl.LOCK_EX)
         try:
             yield {}
@@ -294,10 +313,10 @@ add(
     Case("output_held_by_another_process", ["nine.hex", "out.bin"],
          files={"nine.hex": NINE_HEX, "out.bin": b"somebody else's"},
          around=held("out.bin"), stdout=error(b"Access denied"),
-         outputs={"out.bin": b"somebody else's"}, platforms=LINUX),
+         outputs={"out.bin": b"somebody else's"}),
     Case("input_held_by_another_process", ["nine.hex", "screen"],
          files={"nine.hex": NINE_HEX}, around=held("nine.hex"),
-         stdout=error(b"Access denied"), platforms=LINUX),
+         stdout=error(b"Access denied")),
     Case("text_form_to_full_device", ["nine.hex", "/dev/full", "-t"],
          files={"nine.hex": NINE_HEX}, stdout=error(b"Disk Full"),
          platforms=LINUX),
@@ -338,4 +357,20 @@ add(
          modes={"ro.bin": 0o444}, as_nobody=True,
          stdout=error(b"Access denied"), outputs={"ro.bin": b"keep me"},
          platforms=LINUX),
+)
+
+add(
+    Case("target_with_forward_slashes", ["nine.hex", "sub/deeper/out.txt", "-c"],
+         files={"nine.hex": NINE_HEX}, dirs=["sub/deeper"],
+         outputs={"sub/deeper/out.txt": NINE_FILE["-c"]}),
+    Case("target_name_the_system_rejects", ["nine.hex", "what?.bin"],
+         files={"nine.hex": NINE_HEX},
+         stdout=error(b"Unknown Run-Time error : 123"), platforms=WINDOWS),
+    # Not a console either way: the same bytes through a pipe and a file.
+    Case("screen_layout_into_a_file", ["nine.hex", "screen", "-8"],
+         files={"nine.hex": NINE_HEX}, stdout_to="stdout.txt", stdout=None,
+         outputs={"stdout.txt": NINE_SCREEN["-8"]}),
+    Case("error_line_into_a_file", ["missing.hex", "screen"],
+         stdout_to="stdout.txt", stdout=None,
+         outputs={"stdout.txt": error(b'Unable to locate source file "missing.hex"') + USAGE}),
 )

@@ -58,7 +58,9 @@ def run_case(case, command, platform):
             os.chmod(os.path.join(root, name), mode)
         context = cases.Context(root=root, platform=platform)
         with case.around(context) as extra:
-            stdout_file = open(case.stdout_to, "wb") if case.stdout_to else None
+            stdout_file = None
+            if case.stdout_to:
+                stdout_file = open(os.path.join(root, case.stdout_to), "wb")
             try:
                 process = subprocess.Popen(
                     command + case.args,
@@ -106,6 +108,15 @@ def run_case(case, command, platform):
     return problems
 
 
+def keep_wineserver_running(runner):
+    """Under wine, one server for all cases spares starting it per case."""
+    server = os.path.join(os.path.dirname(runner), "wineserver")
+    if not os.access(server, os.X_OK):
+        server = shutil.which("wineserver")
+    if server:
+        subprocess.run([server, "-p30"], check=False)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True, help="the quarnel program")
@@ -116,10 +127,14 @@ def main():
     parser.add_argument("--sanitized", action="store_true",
                         help="the binary is built with sanitizers: skip the "
                              "cases that limit what their runtimes need")
+    parser.add_argument("--holder", default="",
+                        help="Windows program that holds a file open unshared")
     parser.add_argument("-k", default="", help="run only cases whose name contains this")
     options = parser.parse_args()
 
     command = shlex.split(options.runner) + [os.path.abspath(options.binary)]
+    cases.HOLDER[:] = shlex.split(options.runner) + [os.path.abspath(options.holder)] \
+        if options.holder else []
     selected = [c for c in cases.CASES
                 if options.k in c.name and options.platform in c.platforms
                 and not (options.sanitized and "no-sanitizers" in c.tags)]
@@ -128,6 +143,9 @@ def main():
     if duplicates:
         print("duplicate case names: %s" % sorted(duplicates))
         return 2
+
+    if options.platform == "windows" and options.runner:
+        keep_wineserver_running(shlex.split(options.runner)[0])
 
     failed = 0
     for case in selected:

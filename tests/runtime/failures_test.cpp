@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "runtime/exceptions.h"
@@ -108,34 +107,6 @@ TEST(HeapFailureObjects, SameTextEveryTime) {
   EXPECT_EQ(InvalidPointerObject().Message(), "Invalid pointer operation");
 }
 
-struct TErrnoCase {
-  int code;
-  platform::TAccess access;
-  std::uint16_t number;
-};
-
-TEST(MapOsError, PosixCodes) {
-  using platform::TAccess;
-  const TErrnoCase cases[] = {
-      {ENOENT, TAccess::kReading, 2},   {ENOTDIR, TAccess::kReading, 3},
-      {EMFILE, TAccess::kReading, 4},   {ENFILE, TAccess::kWriting, 4},
-      {EACCES, TAccess::kWriting, 5},   {EPERM, TAccess::kWriting, 5},
-      {EISDIR, TAccess::kWriting, 5},   {EWOULDBLOCK, TAccess::kReading, 5},
-      {ETXTBSY, TAccess::kWriting, 5},  {ENOTEMPTY, TAccess::kWriting, 5},
-      {EEXIST, TAccess::kWriting, 5},   {EBADF, TAccess::kWriting, 6},
-      {EROFS, TAccess::kWriting, 150},  {ENXIO, TAccess::kReading, 151},
-      {ENOMEDIUM, TAccess::kReading, 152},
-      {EIO, TAccess::kWriting, 160},    {EIO, TAccess::kReading, 161},
-      {ENOSPC, TAccess::kWriting, 101}, {EDQUOT, TAccess::kWriting, 101},
-      // No row: the code itself.
-      {ELOOP, TAccess::kWriting, ELOOP},
-      {ENAMETOOLONG, TAccess::kReading, ENAMETOOLONG},
-  };
-  for (const TErrnoCase& c : cases) {
-    EXPECT_EQ(platform::MapOsError(c.code, c.access), c.number) << c.code;
-  }
-}
-
 // Faults are raised into the code that caused them, as their exceptions.
 // The sanitizers must not see the faults first.
 __attribute__((noinline, no_sanitize("address", "undefined"))) int
@@ -149,18 +120,21 @@ __attribute__((noinline, no_sanitize("undefined"))) int Divide(int dividend,
   return dividend / divide_by;
 }
 
+volatile int fault_result;  // keeps the faulting calls from being dropped
+
 TEST(ProcessorFaults, BecomeExceptions) {
   platform::InstallFaultHandlers();
-  const TRaised access = Catch([] { ReadThrough(nullptr); });
+  const TRaised access = Catch([] { fault_result = ReadThrough(nullptr); });
   EXPECT_EQ(access.class_name, "EAccessViolation");
   EXPECT_EQ(access.message, "Access violation");
 
-  const TRaised division = Catch([] { Divide(1, 0); });
+  const TRaised division = Catch([] { fault_result = Divide(1, 0); });
   EXPECT_EQ(division.class_name, "EDivByZero");
   EXPECT_EQ(division.message, "Division by zero");
 
   // A second fault after the first is handled the same way.
-  EXPECT_EQ(Catch([] { ReadThrough(nullptr); }).class_name, "EAccessViolation");
+  EXPECT_EQ(Catch([] { fault_result = ReadThrough(nullptr); }).class_name,
+            "EAccessViolation");
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "runtime/platform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MapOsError, Win32Codes) {
+  const struct {
+    int code;
+    std::uint16_t number;
+  } cases[] = {
+      {2, 2},     {3, 3},     {4, 4},     {5, 5},     {6, 6},    {15, 15},
+      {18, 18},   {19, 150},  {21, 152},  {29, 160},  {30, 161}, {31, 162},
+      {32, 5},    {112, 101}, {145, 5},   {183, 5},   {39, 39},  {123, 123},
+      {206, 206}, {0x12345, 0x2345},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::MapOsError(c.code, platform::TAccess::kWriting), c.number)
+        << c.code;
+  }
+}
+
+}  // namespace
