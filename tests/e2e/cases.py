@@ -34,6 +34,8 @@ class Case:
     # Files expected after the run; None means the file must not exist.
     outputs: Dict[str, Optional[bytes]] = dataclasses.field(default_factory=dict)
     platforms: frozenset = frozenset({"linux", "windows"})
+    # What the program finds on standard input (nothing when None).
+    stdin: Optional[bytes] = None
     # Standard output goes to this path instead of a pipe.
     stdout_to: Optional[str] = None
     # Permission bits set on fixture files after they are written.
@@ -373,4 +375,16 @@ add(
     Case("error_line_into_a_file", ["missing.hex", "screen"],
          stdout_to="stdout.txt", stdout=None,
          outputs={"stdout.txt": error(b'Unable to locate source file "missing.hex"') + USAGE}),
+)
+
+add(
+    Case("input_from_dev_stdin", ["/dev/stdin", "screen", "-c"], stdin=NINE_HEX,
+         stdout=NINE_SCREEN["-c"], platforms=LINUX),
+    # The room reserved from the file's size is only a hint: a long line
+    # under a tight address space still converts.
+    Case("long_line_in_little_memory", ["long.hex", "out.bin"],
+         files={"long.hex": A + b"x" * (64 << 20) + b"\r\n" + B + b"\r\n"},
+         around=limited(resource.RLIMIT_AS, 24 << 20),
+         outputs={"out.bin": bytes([0x02, 0x33, 0x7A, 0x08, 0x00])},
+         platforms=LINUX, tags=frozenset({"no-sanitizers"})),
 )

@@ -65,14 +65,16 @@ def run_case(case, command, platform):
                 process = subprocess.Popen(
                     command + case.args,
                     cwd=root,
-                    stdin=subprocess.DEVNULL,
+                    stdin=subprocess.PIPE if case.stdin is not None
+                    else subprocess.DEVNULL,
                     stdout=stdout_file or subprocess.PIPE,
                     stderr=subprocess.PIPE,
                     preexec_fn=extra.get("preexec"),
                 )
                 if case.during:
                     case.during(context, process)
-                stdout, stderr = process.communicate(timeout=TIMEOUT_SECONDS)
+                stdout, stderr = process.communicate(input=case.stdin,
+                                                     timeout=TIMEOUT_SECONDS)
             finally:
                 if stdout_file:
                     stdout_file.close()

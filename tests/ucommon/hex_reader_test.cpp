@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "tests/support/reference_hex.h"
 
 namespace {
 
@@ -242,43 +243,18 @@ TEST(LoadHexImage, LargeImageCrossesChunks) {
 
 namespace {
 
-// A straightforward decoder of one line, field by field, to hold the fast
-// paths against.
+// The reference's outcome in the form of Outcome() above.
 std::string ReferenceDecode(const std::string& line) {
-  const std::string digits = "0123456789ABCDEF";
-  auto field = [&](std::size_t at, std::size_t width, bool& bad) {
-    unsigned value = 0;
-    for (std::size_t i = at; i < at + width && i < line.size(); ++i) {
-      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
-      const std::size_t digit = digits.find(c);
-      if (digit == std::string::npos || c == '\0') bad = true;
-      value = value * 16 + static_cast<unsigned>(digit == std::string::npos ? 0 : digit);
-    }
-    return value;
-  };
-  if (line.empty() || line[0] != ':') return kNotARecord;
-  bool bad = false;
-  const unsigned count = field(1, 2, bad);
-  if (bad) return kBadDigit;
-  if (count == 0) return "";
-  if (count > 16) return kTooManyBytes;
-  const unsigned address = field(3, 4, bad);
-  unsigned sum = count + (address >> 8) + (address & 0xFF) + field(7, 2, bad);
-  std::string bytes;
-  for (unsigned i = 0; i < count; ++i) {
-    const unsigned value = field(9 + 2 * i, 2, bad);
-    sum += value;
-    if (i > 0) bytes += ' ';
-    bytes += digits[value >> 4];
-    bytes += digits[value & 15];
+  const reference::TOutcome outcome = reference::DecodeLine(line);
+  if (!outcome.ok) return "error: " + outcome.message;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < outcome.bytes.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += kDigits[outcome.bytes[i] >> 4];
+    text += kDigits[outcome.bytes[i] & 15];
   }
-  const unsigned stored = field(9 + 2 * count, 2, bad);
-  if (bad) return kBadDigit;
-  const unsigned computed = (0u - sum) & 0xFF;
-  char message[32];
-  std::snprintf(message, sizeof message, "error: Checksum error 0x%X", computed);
-  if (line.size() < 11 + 2 * count || stored != computed) return message;
-  return bytes;
+  return text;
 }
 
 // Every byte value at every position of records of several counts, the

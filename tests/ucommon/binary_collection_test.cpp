@@ -1,0 +1,52 @@
+#include "ucommon/binary_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "runtime/exceptions.h"
+
+namespace {
+
+TEST(TBinaryCollection, AppendsInOrderAcrossGrowth) {
+  TBinaryCollection image;
+  std::uint8_t bytes[16];
+  for (int round = 0; round < 1000; ++round) {
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(round + i);
+    image.Append(bytes, 16);
+  }
+  ASSERT_EQ(image.Length(), 16000);
+  EXPECT_EQ(image[15999], static_cast<std::uint8_t>(999 + 15));
+  image.Clear();
+  EXPECT_TRUE(image.IsEmpty());
+}
+
+// The length is 32-bit signed: growing past its largest value is refused as
+// exhausted memory, before any memory is asked for, and never wraps.
+TEST(TBinaryCollection, LengthNeverWraps) {
+  TBinaryCollection image;
+  const std::uint8_t byte = 7;
+  image.Append(&byte, 1);
+  const std::size_t too_many =
+      static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  try {
+    image.Room(too_many);
+    FAIL() << "no failure";
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.Message(), "Out of memory");
+    EXPECT_STREQ(failure.ClassName(), "EOutOfMemory");
+  }
+  EXPECT_EQ(image.Length(), 1);
+  EXPECT_EQ(image[0], 7);
+}
+
+TEST(TBinaryCollection, ReserveIsOnlyAHint) {
+  TBinaryCollection image;
+  image.Reserve(std::numeric_limits<std::size_t>::max() / 2);  // cannot be had
+  image.Reserve(100);
+  const std::uint8_t byte = 1;
+  image.Append(&byte, 1);
+  EXPECT_EQ(image.Length(), 1);
+}
+
+}  // namespace
