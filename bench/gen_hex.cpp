@@ -37,10 +37,17 @@ std::uint64_t ParseSize(const char* text) {
   char* end = nullptr;
   std::uint64_t size = std::strtoull(text, &end, 10);
   switch (*end) {
-    case 'G': size <<= 10; [[fallthrough]];
-    case 'M': size <<= 10; [[fallthrough]];
-    case 'K': size <<= 10; break;
-    default: break;
+    case 'G':
+      size <<= 10;
+      [[fallthrough]];
+    case 'M':
+      size <<= 10;
+      [[fallthrough]];
+    case 'K':
+      size <<= 10;
+      break;
+    default:
+      break;
   }
   return size;
 }
@@ -59,7 +66,8 @@ int main(int argc, char** argv) {
     std::perror("gen_hex");
     return 1;
   }
-  std::uint64_t state = 0x9E3779B97F4A7C15ull;  // fixed seed: same bytes every run
+  std::uint64_t state =
+      0x9E3779B97F4A7C15ull;  // fixed seed: same bytes every run
   std::uint8_t data[16];
   std::string out;
   for (std::uint64_t at = 0; at < size; at += 16) {
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
                                      static_cast<std::uint8_t>(at >> 16)};
       out += Record(4, 0, upper, 2);
     }
-    const unsigned count = size - at < 16 ? static_cast<unsigned>(size - at) : 16;
+    const unsigned count =
+        size - at < 16 ? static_cast<unsigned>(size - at) : 16;
     for (unsigned i = 0; i < count; ++i) {
       state ^= state << 13;
       state ^= state >> 7;

@@ -63,7 +63,8 @@ void BM_DecodeHexRecord(benchmark::State& state) {
     DecodeHexRecord(line, bytes);
     benchmark::DoNotOptimize(bytes.Data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(BM_DecodeHexRecord);
 
@@ -75,7 +76,8 @@ void BM_LoadHexImage(benchmark::State& state) {
     LoadHexImage(source, image);
     benchmark::DoNotOptimize(image.Data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_LoadHexImage)->Arg(1 << 16);
 

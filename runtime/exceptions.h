@@ -32,11 +32,11 @@ class Exception {
 };
 
 // Declares an exception class that adds nothing but its name.
-#define QUARNEL_EXCEPTION_CLASS(Name, Base)                    \
-  class Name : public Base {                                   \
-   public:                                                     \
-    using Base::Base;                                          \
-    const char* ClassName() const override { return #Name; }   \
+#define QUARNEL_EXCEPTION_CLASS(Name, Base)                  \
+  class Name : public Base {                                 \
+   public:                                                   \
+    using Base::Base;                                        \
+    const char* ClassName() const override { return #Name; } \
   }
 
 // A failed file or console operation, with its failure number.

@@ -59,7 +59,8 @@ template <class TClass>
 
 struct TRunTimeClass {
   std::uint16_t number;
-  void (*raise)(std::string_view message, const void* address);  // never returns
+  void (*raise)(std::string_view message,
+                const void* address);  // never returns
   std::string_view message;
 };
 

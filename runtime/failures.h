@@ -12,17 +12,17 @@
 enum TFailureNumber : std::uint16_t {
   kNoFailure = 0,
   kFileNotFound = 2,
-  kPathNotFound = 3,       // a directory on the path does not exist
+  kPathNotFound = 3,  // a directory on the path does not exist
   kTooManyOpenFiles = 4,
-  kAccessDenied = 5,       // also sharing violations and existing objects
+  kAccessDenied = 5,  // also sharing violations and existing objects
   kInvalidHandle = 6,
   kInvalidDrive = 15,
-  kWriteProtected = 150,   // system code 19 plus 131
-  kNoSuchUnit = 151,       // system code 20 plus 131
-  kDriveNotReady = 152,    // system code 21 plus 131
-  kWriteFault = 160,       // system code 29 plus 131
-  kReadFault = 161,        // system code 30 plus 131
-  kDiskFull = 101,         // also any failed or short write of a text buffer
+  kWriteProtected = 150,  // system code 19 plus 131
+  kNoSuchUnit = 151,      // system code 20 plus 131
+  kDriveNotReady = 152,   // system code 21 plus 131
+  kWriteFault = 160,      // system code 29 plus 131
+  kReadFault = 161,       // system code 30 plus 131
+  kDiskFull = 101,        // also any failed or short write of a text buffer
   kDivisionByZero = 200,
   kRangeCheck = 201,
   kStackOverflow = 202,
@@ -33,7 +33,7 @@ enum TFailureNumber : std::uint16_t {
   kInvalidFloatOperation = 207,
   kIntegerOverflow = 215,
   kAccessViolation = 216,
-  kControlC = 217,         // also every other error-severity system fault
+  kControlC = 217,  // also every other error-severity system fault
   kPrivilegedInstruction = 218,
   kUnknownFault = 255,
 };

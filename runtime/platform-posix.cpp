@@ -69,7 +69,8 @@ std::uint16_t HoldExclusively(int fd) {
 }  // namespace
 
 std::uint16_t MapOsError(int code, TAccess access) {
-  if (code == EIO) return access == TAccess::kReading ? kReadFault : kWriteFault;
+  if (code == EIO)
+    return access == TAccess::kReading ? kReadFault : kWriteFault;
   for (const TErrnoRow& row : kErrnoRows) {
     if (row.code == code) return row.failure;
   }
@@ -119,7 +120,8 @@ std::uint16_t CreateForWriting(const std::string& path, bool with_read,
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
     const int code = errno;
-    if (code == ENOENT) return kPathNotFound;  // O_CREAT: a directory is missing
+    if (code == ENOENT)
+      return kPathNotFound;  // O_CREAT: a directory is missing
     return MapOsError(code, TAccess::kWriting);
   }
   std::uint16_t failure = HoldExclusively(fd);
@@ -190,9 +192,9 @@ void PreferLargePages(void* block, std::size_t size) {
 }
 
 std::uint32_t ImageOffset(const void* address) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
-                                    reinterpret_cast<std::uintptr_t>(
-                                        __executable_start));
+  return static_cast<std::uint32_t>(
+      reinterpret_cast<std::uintptr_t>(address) -
+      reinterpret_cast<std::uintptr_t>(__executable_start));
 }
 
 namespace {
@@ -235,7 +237,8 @@ const void* FaultingInstruction(void* context) {
 // The handler leaves by raising, so the fault reaches the run step like any
 // other failure; the code it interrupts is built with -fnon-call-exceptions.
 void OnFault(int signal, siginfo_t* info, void* context) {
-  RaiseFailure(FaultNumber(signal, info->si_code), FaultingInstruction(context));
+  RaiseFailure(FaultNumber(signal, info->si_code),
+               FaultingInstruction(context));
 }
 
 alignas(16) char fault_stack[64 * 1024];

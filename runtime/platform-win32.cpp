@@ -13,7 +13,9 @@ namespace platform {
 namespace {
 
 HANDLE ToHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-FileHandle FromHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
+FileHandle FromHandle(HANDLE handle) {
+  return reinterpret_cast<FileHandle>(handle);
+}
 
 // Paths this long need the \\?\ form, which only the wide calls take.
 constexpr std::size_t kLongPath = MAX_PATH - 12;
@@ -28,13 +30,14 @@ std::string WithBackslashes(std::string path) {
 // The \\?\ form of a long path: absolute, in the system's code page as the
 // ANSI calls would read it. Empty when it cannot be formed.
 std::wstring LongPathForm(const std::string& path) {
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, path.data(),
-                                           static_cast<int>(path.size()), nullptr, 0);
+  const int length = ::MultiByteToWideChar(
+      CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
                         wide.data(), length);
-  const DWORD full_length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  const DWORD full_length =
+      ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (full_length == 0) return {};
   std::wstring full(full_length, L'\0');
   const DWORD written =
@@ -90,7 +93,8 @@ bool IsExistingFile(const std::string& path) {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   if (name.size() >= kLongPath) {
     const std::wstring long_name = LongPathForm(name);
-    if (!long_name.empty()) attributes = ::GetFileAttributesW(long_name.c_str());
+    if (!long_name.empty())
+      attributes = ::GetFileAttributesW(long_name.c_str());
   } else {
     attributes = ::GetFileAttributesA(name.c_str());
   }
@@ -98,9 +102,15 @@ bool IsExistingFile(const std::string& path) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-FileHandle StandardInput() { return FromHandle(::GetStdHandle(STD_INPUT_HANDLE)); }
-FileHandle StandardOutput() { return FromHandle(::GetStdHandle(STD_OUTPUT_HANDLE)); }
-FileHandle StandardError() { return FromHandle(::GetStdHandle(STD_ERROR_HANDLE)); }
+FileHandle StandardInput() {
+  return FromHandle(::GetStdHandle(STD_INPUT_HANDLE));
+}
+FileHandle StandardOutput() {
+  return FromHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
+}
+FileHandle StandardError() {
+  return FromHandle(::GetStdHandle(STD_ERROR_HANDLE));
+}
 
 bool IsConsole(FileHandle handle) {
   return ::GetFileType(ToHandle(handle)) == FILE_TYPE_CHAR;
@@ -154,7 +164,8 @@ std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
     DWORD written = 0;
-    const DWORD part = static_cast<DWORD>(size < kLargestWrite ? size : kLargestWrite);
+    const DWORD part =
+        static_cast<DWORD>(size < kLargestWrite ? size : kLargestWrite);
     if (!::WriteFile(ToHandle(handle), next, part, &written, nullptr)) {
       return LastFailure(TAccess::kWriting);
     }

@@ -51,14 +51,14 @@ std::string AddressText(const void* address) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   const std::uint32_t offset = address ? platform::ImageOffset(address) : 0;
   std::string text(8, '0');
-  for (int i = 0; i < 8; ++i) text[i] = kHexDigits[(offset >> (28 - 4 * i)) & 15];
+  for (int i = 0; i < 8; ++i)
+    text[i] = kHexDigits[(offset >> (28 - 4 * i)) & 15];
   return text;
 }
 
 std::string FormatExceptionReport(const Exception& failure) {
-  std::string report =
-      "exception at " + AddressText(failure.RaiseAddress()) + ":\n" +
-      failure.Message();
+  std::string report = "exception at " + AddressText(failure.RaiseAddress()) +
+                       ":\n" + failure.Message();
   if (report.back() != '.') report += '.';
   if (report.size() > kLongestReport) report.resize(kLongestReport);
   return report;
@@ -75,16 +75,19 @@ std::string FormatUnhandledExceptionReport(std::exception_ptr failure) {
     std::rethrow_exception(failure);
   } catch (const Exception& exception) {
     address = exception.RaiseAddress();
-    description = std::string(exception.ClassName()) + " : " + exception.Message();
+    description =
+        std::string(exception.ClassName()) + " : " + exception.Message();
   } catch (const std::bad_alloc&) {
     const EOutOfMemory& exception = OutOfMemoryObject();
-    description = std::string(exception.ClassName()) + " : " + exception.Message();
+    description =
+        std::string(exception.ClassName()) + " : " + exception.Message();
   } catch (...) {
     description = "Exception object " + ForeignClassName(failure) +
                   " is not of class Exception.";
   }
   TReportLines lines;
-  lines.Add("An unhandled exception occurred at $" + AddressText(address) + " :");
+  lines.Add("An unhandled exception occurred at $" + AddressText(address) +
+            " :");
   lines.Add(description);
   lines.Add("  $" + AddressText(address));
   lines.Add("");

@@ -9,7 +9,8 @@
 TBinaryCollection::~TBinaryCollection() { std::free(FData); }
 
 namespace {
-constexpr std::size_t kLargest = std::numeric_limits<TBinaryCollection::TLength>::max();
+constexpr std::size_t kLargest =
+    std::numeric_limits<TBinaryCollection::TLength>::max();
 }  // namespace
 
 void TBinaryCollection::Reserve(std::size_t capacity) {

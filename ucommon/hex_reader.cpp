@@ -36,7 +36,9 @@ constexpr std::array<bool, 256> kIsLineEnd = [] {
   return table;
 }();
 
-unsigned DigitValue(char c) { return kDigitValue[static_cast<unsigned char>(c)]; }
+unsigned DigitValue(char c) {
+  return kDigitValue[static_cast<unsigned char>(c)];
+}
 bool IsLineEnd(char c) { return kIsLineEnd[static_cast<unsigned char>(c)]; }
 
 [[noreturn]] void Fail(const char* message) { throw Exception(message); }
@@ -119,8 +121,8 @@ bool Decode(const char* record, std::uint8_t* bytes, TChecksum& checksum) {
   DecodePairs(record + 9, low, bad);
   DecodePairs(record + 25, high, bad);
   const TChars data = __builtin_shufflevector(
-      reinterpret_cast<TChars>(low), reinterpret_cast<TChars>(high), 0, 2, 4,
-      6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+      reinterpret_cast<TChars>(low), reinterpret_cast<TChars>(high), 0, 2, 4, 6,
+      8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   std::memcpy(bytes, &data, sizeof data);
 
   // Lane sums stay below 4 * 3 * 255, so they never spill into each other.
@@ -337,7 +339,8 @@ void LoadHexFile(const std::string& path, TBinaryCollection& image) {
   TInputFile file(path);
   // No record yields more than 16 bytes for its 43 characters, so this much
   // room is never too little; what stays untouched costs nothing.
-  image.Reserve(file.SizeHint() / RecordLength(kMaxRecordBytes) * kMaxRecordBytes +
+  image.Reserve(file.SizeHint() / RecordLength(kMaxRecordBytes) *
+                    kMaxRecordBytes +
                 kMaxRecordBytes);
   TFileSource source(file);
   LoadHexImage(source, image);

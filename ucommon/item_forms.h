@@ -9,9 +9,9 @@
 namespace item_forms {
 
 struct TTables {
-  char hex[256][5];       // "0x4F "
-  char bits[256][9];      // "11110010 ", bit 0 first
-  char decimal[256][4];   // ",79" and padding; length in decimal_length
+  char hex[256][5];      // "0x4F "
+  char bits[256][9];     // "11110010 ", bit 0 first
+  char decimal[256][4];  // ",79" and padding; length in decimal_length
   std::uint8_t decimal_length[256];  // without the comma
 };
 

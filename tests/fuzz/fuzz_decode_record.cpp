@@ -9,7 +9,8 @@
 #include "tests/support/reference_hex.h"
 #include "ucommon/hex_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   const reference::TOutcome expected = reference::DecodeLine(line);
   TBinaryCollection bytes;
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.ok || failure.Message() != expected.message) std::abort();
     return 0;
   }
-  if (!expected.ok || static_cast<std::size_t>(bytes.Length()) != expected.bytes.size()) {
+  if (!expected.ok ||
+      static_cast<std::size_t>(bytes.Length()) != expected.bytes.size()) {
     std::abort();
   }
   for (std::size_t i = 0; i < expected.bytes.size(); ++i) {

@@ -18,7 +18,8 @@ namespace {
 
 class TPieceSource : public THexSource {
  public:
-  TPieceSource(std::string_view text, std::size_t piece) : FText(text), FPiece(piece) {}
+  TPieceSource(std::string_view text, std::size_t piece)
+      : FText(text), FPiece(piece) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t n = std::min({size, FPiece, FText.size()});
     std::memcpy(buffer, FText.data(), n);
@@ -43,10 +44,12 @@ class TCountingSink : public TTextSink {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   if (size == 0) return 0;
   const std::size_t piece = data[0] == 0 ? 1 << 20 : data[0];
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view text(reinterpret_cast<const char*>(data + 1),
+                              size - 1);
   const reference::TOutcome expected = reference::LoadText(text);
 
   TBinaryCollection image;
@@ -61,16 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ok && !expected.ok) std::abort();
   // After a failure too, the image holds exactly the earlier records.
   if (static_cast<std::size_t>(image.Length()) != expected.bytes.size() ||
-      (image.Length() > 0 &&
-       std::memcmp(image.Data(), expected.bytes.data(), expected.bytes.size()) != 0)) {
+      (image.Length() > 0 && std::memcmp(image.Data(), expected.bytes.data(),
+                                         expected.bytes.size()) != 0)) {
     std::abort();
   }
   if (!ok || image.IsEmpty()) return 0;
 
   TCountingSink sink;
   TTextOutput out(sink, data[0] & 1, 256);
-  for (auto form : {WriteHexLines, WriteBitLines, WriteCharacters, WriteDecimalList,
-                    WriteHexItems, WriteBitStrings}) {
+  for (auto form : {WriteHexLines, WriteBitLines, WriteCharacters,
+                    WriteDecimalList, WriteHexItems, WriteBitStrings}) {
     form(image, out);
   }
   out.Flush();

@@ -7,6 +7,7 @@ namespace {
 using TWords = std::vector<std::string>;
 
 TEST(SplitCommandLine, Rules) {
+  // clang-format off
   const struct {
     std::string line;
     TWords words;
@@ -28,6 +29,7 @@ TEST(SplitCommandLine, Rules) {
       {"q a\" \"b", {"a b"}},
       {"q \x7f\xe9", {"\x7f\xe9"}},                      // other bytes as they are
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
   }

@@ -38,6 +38,7 @@ struct TFailureCase {
 };
 
 TEST(RaiseFailure, EveryNumberGetsItsClassAndText) {
+  // clang-format off
   const TFailureCase cases[] = {
       {2, "EInOutError", "File not found"},
       {3, "EInOutError", "Invalid filename"},
@@ -69,6 +70,7 @@ TEST(RaiseFailure, EveryNumberGetsItsClassAndText) {
       {150, "Exception", "Unknown Run-Time error : 150"},
       {1234, "Exception", "Unknown Run-Time error : 1234"},
   };
+  // clang-format on
   for (const TFailureCase& c : cases) {
     const TRaised raised = Raised(c.number);
     EXPECT_EQ(raised.class_name, c.class_name) << c.number;
@@ -109,13 +111,13 @@ TEST(HeapFailureObjects, SameTextEveryTime) {
 
 // Faults are raised into the code that caused them, as their exceptions.
 // The sanitizers must not see the faults first.
-__attribute__((noinline, no_sanitize("address", "undefined"))) int
-ReadThrough(volatile int* pointer) {
+__attribute__((noinline, no_sanitize("address", "undefined"))) int ReadThrough(
+    volatile int* pointer) {
   return *pointer;
 }
 
 __attribute__((noinline, no_sanitize("undefined"))) int Divide(int dividend,
-                                                                int divisor) {
+                                                               int divisor) {
   volatile int divide_by = divisor;
   return dividend / divide_by;
 }

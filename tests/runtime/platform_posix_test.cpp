@@ -1,8 +1,8 @@
-#include "runtime/platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include "runtime/platform.h"
 
 namespace {
 
@@ -14,6 +14,7 @@ struct TErrnoCase {
 
 TEST(MapOsError, PosixCodes) {
   using platform::TAccess;
+  // clang-format off
   const TErrnoCase cases[] = {
       {ENOENT, TAccess::kReading, 2},   {ENOTDIR, TAccess::kReading, 3},
       {EMFILE, TAccess::kReading, 4},   {ENFILE, TAccess::kWriting, 4},
@@ -29,6 +30,7 @@ TEST(MapOsError, PosixCodes) {
       {ELOOP, TAccess::kWriting, ELOOP},
       {ENAMETOOLONG, TAccess::kReading, ENAMETOOLONG},
   };
+  // clang-format on
   for (const TErrnoCase& c : cases) {
     EXPECT_EQ(platform::MapOsError(c.code, c.access), c.number) << c.code;
   }

@@ -1,10 +1,11 @@
-#include "runtime/platform.h"
-
 #include <gtest/gtest.h>
+
+#include "runtime/platform.h"
 
 namespace {
 
 TEST(MapOsError, Win32Codes) {
+  // clang-format off
   const struct {
     int code;
     std::uint16_t number;
@@ -14,8 +15,10 @@ TEST(MapOsError, Win32Codes) {
       {32, 5},    {112, 101}, {145, 5},   {183, 5},   {39, 39},  {123, 123},
       {206, 206}, {0x12345, 0x2345},
   };
+  // clang-format on
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::MapOsError(c.code, platform::TAccess::kWriting), c.number)
+    EXPECT_EQ(platform::MapOsError(c.code, platform::TAccess::kWriting),
+              c.number)
         << c.code;
   }
 }

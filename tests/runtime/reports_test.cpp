@@ -15,6 +15,7 @@ std::string Masked(const std::string& report) {
 }
 
 TEST(FormatExceptionReport, AddsOneFinalDot) {
+  // clang-format off
   const struct {
     std::string message;
     std::string expected;
@@ -23,18 +24,22 @@ TEST(FormatExceptionReport, AddsOneFinalDot) {
       {"Ends in a dot.", "exception at ADDRESS:\nEnds in a dot."},
       {"", "exception at ADDRESS:\n."},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(Masked(FormatExceptionReport(Exception(c.message))), c.expected);
   }
 }
 
 TEST(FormatExceptionReport, CutTo255Characters) {
-  const std::string report = FormatExceptionReport(Exception(std::string(400, 'm')));
+  const std::string report =
+      FormatExceptionReport(Exception(std::string(400, 'm')));
   EXPECT_EQ(report.size(), 255u);
   EXPECT_EQ(report.back(), 'm');  // cut after the dot was added
   // 23 characters before the message: a 231-character one just fits its dot.
-  EXPECT_EQ(FormatExceptionReport(Exception(std::string(231, 'm'))).size(), 255u);
-  EXPECT_EQ(FormatExceptionReport(Exception(std::string(231, 'm'))).back(), '.');
+  EXPECT_EQ(FormatExceptionReport(Exception(std::string(231, 'm'))).size(),
+            255u);
+  EXPECT_EQ(FormatExceptionReport(Exception(std::string(231, 'm'))).back(),
+            '.');
 }
 
 TEST(FormatExceptionReport, AddressIsTheRaiseSite) {
@@ -63,8 +68,8 @@ TEST(FormatUnhandledExceptionReport, ClassAndMessage) {
 }
 
 TEST(FormatUnhandledExceptionReport, ForeignObject) {
-  const std::string report = FormatUnhandledExceptionReport(
-      std::make_exception_ptr(42));
+  const std::string report =
+      FormatUnhandledExceptionReport(std::make_exception_ptr(42));
   EXPECT_EQ(report,
             "An unhandled exception occurred at $00000000 :\r\n"
             "Exception object unknown is not of class Exception.\r\n"

@@ -33,17 +33,20 @@ inline TOutcome DecodeLine(std::string_view line) {
   auto field = [&](std::size_t at, std::size_t width) {
     unsigned value = 0;
     for (std::size_t i = at; i < at + width && i < line.size(); ++i) {
-      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
+      const char c =
+          static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
       const std::size_t digit = c == '\0' ? std::string::npos : kDigits.find(c);
       if (digit == std::string::npos) bad = true;
-      value = value * 16 + static_cast<unsigned>(digit == std::string::npos ? 0 : digit);
+      value = value * 16 +
+              static_cast<unsigned>(digit == std::string::npos ? 0 : digit);
     }
     return value;
   };
   const auto bad_digit = [] {
     return Failure("Invalid hex data, is file corrupted or invalid?");
   };
-  if (line.empty() || line[0] != ':') return Failure("Invalid hex file or file corrupted");
+  if (line.empty() || line[0] != ':')
+    return Failure("Invalid hex file or file corrupted");
   const unsigned count = field(1, 2);
   if (bad) return bad_digit();
   if (count == 0) return {};
@@ -91,7 +94,8 @@ inline TOutcome LoadText(std::string_view text) {
       record.bytes = image.bytes;  // what was loaded before the failure
       return record;
     }
-    image.bytes.insert(image.bytes.end(), record.bytes.begin(), record.bytes.end());
+    image.bytes.insert(image.bytes.end(), record.bytes.begin(),
+                       record.bytes.end());
   }
   return image;
 }

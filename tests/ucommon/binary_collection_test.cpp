@@ -12,7 +12,8 @@ TEST(TBinaryCollection, AppendsInOrderAcrossGrowth) {
   TBinaryCollection image;
   std::uint8_t bytes[16];
   for (int round = 0; round < 1000; ++round) {
-    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(round + i);
+    for (int i = 0; i < 16; ++i)
+      bytes[i] = static_cast<std::uint8_t>(round + i);
     image.Append(bytes, 16);
   }
   ASSERT_EQ(image.Length(), 16000);

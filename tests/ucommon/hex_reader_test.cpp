@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::string kBadDigitText = "Invalid hex data, is file corrupted or invalid?";
+const std::string kBadDigitText =
+    "Invalid hex data, is file corrupted or invalid?";
 // Outcomes of the three fixed reader failures.
 const std::string kNotARecord = "error: Invalid hex file or file corrupted";
 const std::string kBadDigit = "error: " + kBadDigitText;
@@ -70,7 +71,9 @@ struct TLineCase {
   std::string expected;
 };
 
-void PrintTo(const TLineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const TLineCase& c, std::ostream* os) {
+  *os << '"' << c.line << '"';
+}
 
 class DecodeHexRecordTest : public ::testing::TestWithParam<TLineCase> {};
 
@@ -80,6 +83,7 @@ TEST_P(DecodeHexRecordTest, GivesBytesOrMessage) {
 
 const std::string kSixteen = ":10010000214601360121470136007EFE09D2190140";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, DecodeHexRecordTest,
     ::testing::Values(
@@ -116,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{" :0300300002337A1E", kNotARecord},
         TLineCase{"\xEF\xBB\xBF:0300300002337A1E",
                   kNotARecord}));
+// clang-format on
 
 // Every non-digit byte in a data field is refused, whatever its value.
 TEST(DecodeHexRecord, RefusesEveryNonDigitByte) {
@@ -144,6 +149,7 @@ struct THexStrCase {
 };
 
 TEST(HexStrToInt, Values) {
+  // clang-format off
   const THexStrCase cases[] = {
       {"", 0},
       {"ff", 255},
@@ -152,7 +158,9 @@ TEST(HexStrToInt, Values) {
       {"123456789ABCDEF0", 0x123456789ABCDEF0},
       {"F123456789ABCDEF01", 0x23456789ABCDEF01},  // the last 16 digits
   };
-  for (const THexStrCase& c : cases) EXPECT_EQ(HexStrToInt(c.text), c.value) << c.text;
+  // clang-format on
+  for (const THexStrCase& c : cases)
+    EXPECT_EQ(HexStrToInt(c.text), c.value) << c.text;
 }
 
 TEST(HexStrToInt, RefusesNonDigit) {
@@ -177,8 +185,8 @@ class LoadHexImageTest : public ::testing::TestWithParam<TFileCase> {};
 // Each file gives the same outcome whatever the chunk borders are.
 TEST_P(LoadHexImageTest, GivesImageOrMessage) {
   const TFileCase& c = GetParam();
-  for (std::size_t piece : {std::size_t{1} << 20, std::size_t{1}, std::size_t{2},
-                            std::size_t{7}, std::size_t{16}}) {
+  for (std::size_t piece : {std::size_t{1} << 20, std::size_t{1},
+                            std::size_t{2}, std::size_t{7}, std::size_t{16}}) {
     EXPECT_EQ(Load(c.text, piece), c.expected) << c.name << " piece " << piece;
   }
 }
@@ -187,6 +195,7 @@ const std::string kA = ":0300300002337A1E";  // 02 33 7A
 const std::string kB = ":020000040800F2";    // 08 00
 const std::string kEof = ":00000001FF";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadHexImageTest,
     ::testing::Values(
@@ -219,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFileCase{"long_line_cr", kA + std::string(5000, 'x') + "\r" + kB,
                   "02 33 7A 08 00"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(LoadHexImage, ImageKeepsRecordsBeforeFailure) {
   TBinaryCollection image;
@@ -267,15 +277,18 @@ TEST(DecodeHexRecord, AgreesWithReferenceOnEveryCorruption) {
       ":08000000FFFFFFFFFFFFFFFF00",
   };
   for (const std::string& original : records) {
-    ASSERT_EQ(ReferenceDecode(original).substr(0, 5) == "error", false) << original;
+    ASSERT_EQ(ReferenceDecode(original).substr(0, 5) == "error", false)
+        << original;
     for (std::size_t at = 0; at < original.size(); ++at) {
       for (int c = 0; c < 256; ++c) {
         std::string line = original;
         line[at] = static_cast<char>(c);
         const std::string expected = ReferenceDecode(line);
-        ASSERT_EQ(Decode(line), expected) << original << " at " << at << " byte " << c;
+        ASSERT_EQ(Decode(line), expected)
+            << original << " at " << at << " byte " << c;
         if (c == '\n' || c == '\r' || c == 26) continue;  // would end the line
-        ASSERT_EQ(Load(line + "\r\n"), expected) << original << " at " << at << " byte " << c;
+        ASSERT_EQ(Load(line + "\r\n"), expected)
+            << original << " at " << at << " byte " << c;
       }
     }
   }

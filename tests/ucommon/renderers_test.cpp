@@ -55,6 +55,7 @@ TEST_P(FormTest, WritesExactBytes) {
   EXPECT_EQ(Render(GetParam().form, GetParam().bytes), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormTest,
     ::testing::Values(
@@ -81,9 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase{"decimals_values", WriteDecimalList, {0, 7, 99, 100, 255},
                   "0,7,99,100,255"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The hex layout for images of each length around the grouping borders.
 TEST(WriteHexLines, GroupsEightToALineWithTab) {
+  // clang-format off
   struct {
     std::size_t length;
     std::string expected;
@@ -97,8 +100,10 @@ TEST(WriteHexLines, GroupsEightToALineWithTab) {
       {17, "0x00 0x00 0x00 0x00 \t0x00 0x00 0x00 0x00 \n"
            "0x00 0x00 0x00 0x00 \t0x00 0x00 0x00 0x00 \n0x00 \n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
-    EXPECT_EQ(Render(WriteHexLines, std::vector<std::uint8_t>(c.length)), c.expected)
+    EXPECT_EQ(Render(WriteHexLines, std::vector<std::uint8_t>(c.length)),
+              c.expected)
         << c.length;
   }
 }
