@@ -18,6 +18,7 @@ namespace {
 
 int main(int argc, char** argv) {
   platform::InstallFaultHandlers();
+  OpenStandardStreams();
   CreateHeapFailureObjects();
   std::set_terminate(OnTerminate);
   try {

@@ -34,6 +34,11 @@ TTextOutput& ReportOut() {
   return stream.output;
 }
 
+void OpenStandardStreams() {
+  StdOut();
+  ReportOut();
+}
+
 void FlushStandardStreams() {
   for (TTextOutput* stream : {&StdOut(), &ReportOut()}) {
     try {

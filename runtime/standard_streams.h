@@ -21,6 +21,9 @@ TTextOutput& StdOut();
 // The same handle through a buffer of its own, for the last-resort reports.
 TTextOutput& ReportOut();
 
+// Opens both streams, so that no report needs memory later on.
+void OpenStandardStreams();
+
 // Pushes out what both streams still hold, standard output first; failures
 // are not reported, since nothing is left to report them on.
 void FlushStandardStreams();
