@@ -388,3 +388,7 @@ add(
          outputs={"out.bin": bytes([0x02, 0x33, 0x7A, 0x08, 0x00])},
          platforms=LINUX, tags=frozenset({"no-sanitizers"})),
 )
+
+# Reading /proc/self/mem at offset 0 fails with EIO: a read fault.
+add(Case("read_fault", ["/proc/self/mem", "screen"],
+         stdout=error(b"Unknown Run-Time error : 161"), platforms=LINUX))
