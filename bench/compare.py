@@ -15,20 +15,23 @@ HEX2BIN = "/usr/bin/python3 /usr/share/python3-intelhex/hex2bin.py"
 SLOW_SECONDS = 5  # commands slower than this are timed once, not `runs` times
 
 
-def hyperfine(command, warmup, runs):
+def hyperfine(command, warmup, runs, output):
+    # The output is removed before every run, so that no contender pays for
+    # truncating what the one before it wrote.
     with tempfile.NamedTemporaryFile(suffix=".json") as report:
         subprocess.run(["hyperfine", "--style", "none", "--warmup", str(warmup),
-                        "--runs", str(runs), "--export-json", report.name,
-                        command], check=True, stdout=subprocess.DEVNULL,
+                        "--runs", str(runs), "--prepare", "rm -f " + output,
+                        "--export-json", report.name, command],
+                       check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         return json.load(open(report.name))["results"][0]["median"]
 
 
-def median_seconds(command, runs):
-    pilot = hyperfine(command, 0, 1)
+def median_seconds(command, runs, output):
+    pilot = hyperfine(command, 0, 1, output)
     if pilot > SLOW_SECONDS:
         return pilot
-    return hyperfine(command, 1, runs)
+    return hyperfine(command, 1, runs, output)
 
 
 def peak_rss_kib(command):
@@ -82,7 +85,7 @@ def main():
             megabytes = os.path.getsize(hexfile) / 1e6
             base = {}
             for group, name, command in jobs(q, hexfile, binfile, out):
-                seconds = median_seconds(command, options.runs)
+                seconds = median_seconds(command, options.runs, out)
                 rss = peak_rss_kib(command) / 1024
                 base.setdefault(group, seconds)
                 medians[(size, name, group)] = seconds
@@ -107,8 +110,9 @@ def main():
             for _ in range(1024):
                 f.write(block)
             f.write(b"\r\n:020000040800F2\r\n")
-        command = f"{q} {long_line} {os.path.join(work, 'out')}"
-        print(f"\nOne 1 GiB line after a valid record: {median_seconds(command, 3):.3f} s, "
+        out = os.path.join(work, "out")
+        command = f"{q} {long_line} {out}"
+        print(f"\nOne 1 GiB line after a valid record: {median_seconds(command, 3, out):.3f} s, "
               f"peak RSS {peak_rss_kib(command) / 1024:.1f} MiB")
 
 

@@ -72,15 +72,6 @@ class TTextOutput {
   // Drops buffered bytes without writing them.
   void Discard() { FLength = 0; }
 
-  // Direct access for formatters that fill the buffer themselves: room for
-  // at least `size` bytes (size <= capacity), then Commit what was written.
-  char* Reserve(std::size_t size) {
-    if (size > FCapacity - FLength) Flush();
-    return FBuffer.get() + FLength;
-  }
-  void Commit(std::size_t size) { FLength += size; }
-  std::size_t Capacity() const { return FCapacity; }
-
  private:
   void WriteLong(std::string_view text);
 
