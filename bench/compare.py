@@ -68,6 +68,8 @@ def main():
     parser.add_argument("--generator", required=True)
     parser.add_argument("--sizes", nargs="+", default=["16M", "64M"])
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--growth", nargs=2, metavar=("SMALL", "LARGE"),
+                        help="also time quarnel alone at these two sizes")
     options = parser.parse_args()
     q = os.path.abspath(options.quarnel)
 
@@ -101,6 +103,24 @@ def main():
             for (size, name, group), seconds in medians.items():
                 if size == large and name.startswith("quarnel"):
                     print(f"- `{name}`: {seconds / medians[(small, name, group)]:.2f} times as long")
+
+        if options.growth:
+            times = {}
+            for size in options.growth:
+                hexfile = os.path.join(work, f"image-{size}.hex")
+                binfile = os.path.join(work, f"image-{size}.bin")
+                out = os.path.join(work, "out")
+                subprocess.run([options.generator, size, hexfile], check=True)
+                for _, name, command in jobs(q, hexfile, binfile, out):
+                    if name.startswith("quarnel"):
+                        times[(size, name)] = median_seconds(command, options.runs, out)
+                os.remove(hexfile)
+            small, large = options.growth
+            print(f"\nGrowth from {small} to {large}, quarnel alone:\n")
+            for (size, name), seconds in times.items():
+                if size == large:
+                    print(f"- `{name}`: {times[(small, name)]:.3f} s, {seconds:.3f} s: "
+                          f"{seconds / times[(small, name)]:.2f} times as long")
 
         # One line of 1 GiB after a valid record.
         long_line = os.path.join(work, "long-line.hex")

@@ -2,6 +2,7 @@
 # Whole-process benchmark of quarnel against its peers on the same inputs.
 #
 #   bench/run.sh [SIZE ...]      image sizes, default 16M 64M
+#   GROWTH="64M 256M" bench/run.sh   also times quarnel alone at two sizes
 #
 # Installs the peers from Debian's packages when they are missing, builds a
 # release quarnel and the input generator, and prints a Markdown table.
@@ -26,5 +27,7 @@ cmake --build build/bench -j2 >/dev/null
 
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(16M 64M)
+growth=()
+[ -z "${GROWTH:-}" ] || growth=(--growth $GROWTH)
 exec python3 bench/compare.py --quarnel build/bench/quarnel \
-  --generator build/bench/bench/gen_hex --sizes "${sizes[@]}"
+  --generator build/bench/bench/gen_hex --sizes "${sizes[@]}" "${growth[@]}"
