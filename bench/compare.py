@@ -55,9 +55,9 @@ def jobs(q, hexfile, binfile, out):
     rows += [("hex items on stdout", "quarnel IN screen", f"{q} {hexfile} screen > {out}"),
              ("hex items on stdout", "xxd -g1 BIN", f"xxd -g1 {binfile} > {out}"),
              ("hex items on stdout", "od -An -tx1 -v BIN", f"od -An -tx1 -v {binfile} > {out}")]
-    for spec, what in (("-t", "text"), ("-8", "bit strings"), ("-c", "CSV")):
+    for flag, what in (("-t", "text"), ("-8", "bit strings"), ("-c", "CSV")):
         group = f"{what} on stdout"
-        rows += [(group, f"quarnel IN screen {spec}", f"{q} {hexfile} screen {spec} > {out}"),
+        rows += [(group, f"quarnel IN screen {flag}", f"{q} {hexfile} screen {flag} > {out}"),
                  (group, "xxd -g1 BIN", f"xxd -g1 {binfile} > {out}")]
     return rows
 

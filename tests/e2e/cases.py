@@ -125,13 +125,13 @@ add(
          files={"nine.hex": NINE_HEX}, stdout=NINE_SCREEN["-c"]),
 )
 
-for spec in ["-b", "-t", "-8", "-c"]:
-    for spelling in [spec, spec[1]]:
+for flag in ["-b", "-t", "-8", "-c"]:
+    for spelling in [flag, flag[1]]:
         add(Case("screen_%s" % spelling, ["nine.hex", "screen", spelling],
-                 files={"nine.hex": NINE_HEX}, stdout=NINE_SCREEN[spec]),
+                 files={"nine.hex": NINE_HEX}, stdout=NINE_SCREEN[flag]),
             Case("file_%s" % spelling, ["nine.hex", "out.txt", spelling],
                  files={"nine.hex": NINE_HEX},
-                 outputs={"out.txt": NINE_FILE[spec]}))
+                 outputs={"out.txt": NINE_FILE[flag]}))
 
 for bad in ["-B", "-T", "-C", "-x", "", "--b", "b ", "-8x", "B"]:
     add(Case("invalid_format_%r" % bad, ["nine.hex", "screen", bad],
