@@ -1,7 +1,5 @@
 #include "app/custom_application.h"
 
-#include <new>
-
 #include "runtime/exceptions.h"
 #include "runtime/reports.h"
 #include "runtime/standard_streams.h"
@@ -28,13 +26,9 @@ int TCustomApplication::ArgCount() const {
 }
 
 void TCustomApplication::HandleEscapedException(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& exception) {
-    ReportException(exception);
-  } catch (const std::bad_alloc&) {
-    ReportException(OutOfMemoryObject());
-  } catch (...) {
+  if (const Exception* exception = AsException(failure)) {
+    ReportException(*exception);
+  } else {
     StdOut().WriteLine(FormatForeignExceptionReport(nullptr));
     StdOut().Flush();
   }

@@ -1,5 +1,6 @@
 #include "runtime/exceptions.h"
 
+#include <new>
 #include <optional>
 
 // GCC and Clang both give the caller's address here; the constructor is kept
@@ -27,6 +28,18 @@ void CreateHeapFailureObjects() {
 const EOutOfMemory& OutOfMemoryObject() {
   CreateHeapFailureObjects();
   return *out_of_memory_object;
+}
+
+const Exception* AsException(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& exception) {
+    return &exception;
+  } catch (const std::bad_alloc&) {
+    return &OutOfMemoryObject();
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 const EInvalidPointer& InvalidPointerObject() {

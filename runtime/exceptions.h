@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -76,3 +77,8 @@ const EInvalidPointer& InvalidPointerObject();
 
 // Builds the two objects above; called once before the program's own code.
 void CreateHeapFailureObjects();
+
+// The Exception that `failure` holds; for std::bad_alloc, the pre-built
+// out-of-memory object; null for any other object. The result lives as long
+// as `failure` does.
+const Exception* AsException(const std::exception_ptr& failure);

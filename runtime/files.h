@@ -55,8 +55,6 @@ class TTextFile {
   void Close();
 
  private:
-  void Release();
-
   platform::FileHandle FHandle;
   bool FOwned;
   std::unique_ptr<THandleSink> FSink;

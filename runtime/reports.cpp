@@ -1,6 +1,5 @@
 #include "runtime/reports.h"
 
-#include <new>
 #include <typeinfo>
 
 #include "runtime/exceptions.h"
@@ -69,22 +68,16 @@ std::string FormatForeignExceptionReport(const void* address) {
 }
 
 std::string FormatUnhandledExceptionReport(std::exception_ptr failure) {
-  const void* address = nullptr;
-  std::string description;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& exception) {
-    address = exception.RaiseAddress();
-    description =
-        std::string(exception.ClassName()) + " : " + exception.Message();
-  } catch (const std::bad_alloc&) {
-    const EOutOfMemory& exception = OutOfMemoryObject();
-    description =
-        std::string(exception.ClassName()) + " : " + exception.Message();
-  } catch (...) {
-    description = "Exception object " + ForeignClassName(failure) +
-                  " is not of class Exception.";
-  }
+  const Exception* exception = AsException(failure);
+  // The pre-built object was raised nowhere: its address is unknown.
+  const void* address = exception && exception != &OutOfMemoryObject()
+                            ? exception->RaiseAddress()
+                            : nullptr;
+  const std::string description =
+      exception
+          ? std::string(exception->ClassName()) + " : " + exception->Message()
+          : "Exception object " + ForeignClassName(failure) +
+                " is not of class Exception.";
   TReportLines lines;
   lines.Add("An unhandled exception occurred at $" + AddressText(address) +
             " :");

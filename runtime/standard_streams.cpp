@@ -8,16 +8,11 @@ std::uint16_t THandleSink::Deliver(const char* data, std::size_t size) {
 
 namespace {
 
-// A console gets every piece at once, so a small buffer is enough there.
-std::size_t BufferFor(bool console) {
-  return console ? 256 : TTextOutput::kBlockBuffer;
-}
-
 struct TStandardStream {
-  TStandardStream()
+  explicit TStandardStream(
+      bool console = platform::IsConsole(platform::StandardOutput()))
       : sink(platform::StandardOutput()),
-        output(sink, platform::IsConsole(sink.Handle()),
-               BufferFor(platform::IsConsole(sink.Handle()))) {}
+        output(sink, console, TTextOutput::BufferFor(console)) {}
   THandleSink sink;
   TTextOutput output;
 };

@@ -25,6 +25,12 @@ class TTextOutput {
   // Buffer size for files and for redirected standard output.
   static constexpr std::size_t kBlockBuffer = 256 * 1024;
 
+  // The buffer size for a stream: a console gets every piece at once, so a
+  // small buffer is enough there.
+  static constexpr std::size_t BufferFor(bool console) {
+    return console ? 256 : kBlockBuffer;
+  }
+
   // `sink` must outlive the stream.
   TTextOutput(TTextSink& sink, bool console, std::size_t capacity);
 

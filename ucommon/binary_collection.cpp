@@ -1,5 +1,6 @@
 #include "ucommon/binary_collection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -13,8 +14,9 @@ constexpr std::size_t kLargest =
     std::numeric_limits<TBinaryCollection::TLength>::max();
 }  // namespace
 
-void TBinaryCollection::Reserve(std::size_t capacity) {
-  if (capacity > kLargest) capacity = kLargest;
+void TBinaryCollection::Reserve(std::uint64_t wanted) {
+  const std::size_t capacity =
+      static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kLargest));
   if (capacity <= static_cast<std::size_t>(FCapacity)) return;
   void* grown = std::realloc(FData, capacity);
   if (grown == nullptr) return;

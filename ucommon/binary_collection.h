@@ -25,7 +25,7 @@ class TBinaryCollection {
   // Makes room for `capacity` bytes in all, if the memory can be had; a
   // hint that spares growing step by step, never a failure. Untouched room
   // costs address space only.
-  void Reserve(std::size_t capacity);
+  void Reserve(std::uint64_t capacity);
 
   // Empties the image; the memory is kept for reuse.
   void Clear() { FLength = 0; }

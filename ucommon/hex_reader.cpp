@@ -43,13 +43,9 @@ bool IsLineEnd(char c) { return kIsLineEnd[static_cast<unsigned char>(c)]; }
 // The value of the field of `width` characters at index `at`, cut off at the
 // end of the line: the digits that are there count.
 unsigned FieldValue(std::string_view line, std::size_t at, std::size_t width) {
-  unsigned value = 0;
-  for (std::size_t i = at; i < at + width && i < line.size(); ++i) {
-    const unsigned digit = DigitValue(line[i]);
-    if (digit == kInvalid) Fail(kBadDigit);
-    value = value << 4 | digit;
-  }
-  return value;
+  const std::string_view field =
+      at < line.size() ? line.substr(at, width) : std::string_view();
+  return static_cast<unsigned>(HexStrToInt(field));
 }
 
 // The lines of a source, read through one large buffer. Of each line only
@@ -69,8 +65,7 @@ class TLineScanner {
   // The usual case, decoded in place: a record whose every field is present
   // and valid, followed by a line end, all within the buffer. Returns false
   // (consuming nothing) for anything else.
-  bool TakeValidRecord(std::uint8_t (&bytes)[kMaxRecordBytes],
-                       std::size_t& count) {
+  bool TakeValidRecord(std::uint8_t* bytes, std::size_t& count) {
     const char* record = FBuffer.get() + FPos;
     const std::size_t available = FEnd - FPos;
     if (available < RecordLength(1) + 1 || record[0] != ':') return false;
@@ -181,8 +176,7 @@ std::int64_t HexStrToInt(std::string_view text) {
   return static_cast<std::int64_t>(value);
 }
 
-std::size_t DecodeRecordBytes(std::string_view line,
-                              std::uint8_t (&bytes)[kMaxRecordBytes]) {
+std::size_t DecodeRecordBytes(std::string_view line, std::uint8_t* bytes) {
   if (line.empty() || line[0] != ':') Fail(kNotARecord);
   const std::size_t count = FieldValue(line, 1, 2);
   if (count == 0) return 0;
@@ -222,8 +216,7 @@ void LoadHexImage(THexSource& source, TBinaryCollection& image) {
   TLineScanner scanner(source);
   while (!scanner.AtEnd()) {
     // Decoded in place: the bytes count only once the record has passed.
-    auto& bytes = *reinterpret_cast<std::uint8_t(*)[kMaxRecordBytes]>(
-        image.Room(kMaxRecordBytes));
+    std::uint8_t* bytes = image.Room(kMaxRecordBytes);
     std::size_t count;
     if (!scanner.TakeValidRecord(bytes, count)) {
       count = DecodeRecordBytes(scanner.ReadLine(), bytes);
@@ -237,9 +230,8 @@ void LoadHexFile(const std::string& path, TBinaryCollection& image) {
   TInputFile file(path);
   // No record yields more than 16 bytes for its 43 characters, so this much
   // room is never too little; what stays untouched costs nothing.
-  image.Reserve(file.SizeHint() / RecordLength(kMaxRecordBytes) *
-                    kMaxRecordBytes +
-                kMaxRecordBytes);
+  const std::uint64_t records = file.SizeHint() / kExaminedLength + 1;
+  image.Reserve(records * kMaxRecordBytes);
   TFileSource source(file);
   LoadHexImage(source, image);
   file.Close();

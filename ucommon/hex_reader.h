@@ -28,9 +28,9 @@ std::int64_t HexStrToInt(std::string_view text);
 // line and on a checksum mismatch, including a checksum field cut short.
 void DecodeHexRecord(std::string_view line, TBinaryCollection& bytes);
 
-// The same, into a fixed array; returns the number of data bytes.
-std::size_t DecodeRecordBytes(std::string_view line,
-                              std::uint8_t (&bytes)[kMaxRecordBytes]);
+// The same, into `bytes` (room for kMaxRecordBytes); returns the number of
+// data bytes.
+std::size_t DecodeRecordBytes(std::string_view line, std::uint8_t* bytes);
 
 // Where the reader takes its text from.
 class THexSource {

@@ -16,6 +16,14 @@ void WritePiece(TTextOutput& out, char piece) {
   out.EndWrite();
 }
 
+// One item per byte, with nothing between them.
+template <class TItem>
+void WriteEach(const TBinaryCollection& image, TTextOutput& out, TItem item) {
+  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
+    WritePiece(out, item(image[i]));
+  }
+}
+
 // Eight items a line, a TAB after the fourth; a line break only when another
 // item follows, and one LF at the very end.
 template <class TItem>
@@ -29,37 +37,31 @@ void WriteGroupedLines(const TBinaryCollection& image, TTextOutput& out,
     } else if (on_line == 4) {
       WritePiece(out, '\t');
     }
-    item(image[i]);
+    WritePiece(out, item(image[i]));
     ++on_line;
   }
   WritePiece(out, '\n');
 }
 
-template <class TWrite>
-void SaveAsTextFile(const std::string& path, TWrite write) {
+void SaveAsTextFile(const TBinaryCollection& image, const std::string& path,
+                    void (*form)(const TBinaryCollection&, TTextOutput&)) {
   TTextFile file(path);
-  write(file.Output());
+  form(image, file.Output());
   file.Close();
 }
 
 }  // namespace
 
 void WriteHexLines(const TBinaryCollection& image, TTextOutput& out) {
-  WriteGroupedLines(image, out, [&](std::uint8_t value) {
-    WritePiece(out, HexItemWithSpace(value));
-  });
+  WriteGroupedLines(image, out, HexItemWithSpace);
 }
 
 void WriteBitLines(const TBinaryCollection& image, TTextOutput& out) {
-  WriteGroupedLines(image, out, [&](std::uint8_t value) {
-    WritePiece(out, BitStringWithSpace(value));
-  });
+  WriteGroupedLines(image, out, BitStringWithSpace);
 }
 
 void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
-  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
-    WritePiece(out, CharacterItem(image[i]));
-  }
+  WriteEach(image, out, CharacterItem);
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
@@ -73,15 +75,11 @@ void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
 }
 
 void WriteHexItems(const TBinaryCollection& image, TTextOutput& out) {
-  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
-    WritePiece(out, HexItemWithSpace(image[i]));
-  }
+  WriteEach(image, out, HexItemWithSpace);
 }
 
 void WriteBitStrings(const TBinaryCollection& image, TTextOutput& out) {
-  for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
-    WritePiece(out, BitString(image[i]));
-  }
+  WriteEach(image, out, BitString);
 }
 
 void PrintAsHex(const TBinaryCollection& image) {
@@ -109,15 +107,15 @@ void SaveAsBinary(const TBinaryCollection& image, const std::string& path) {
 }
 
 void SaveAsHexText(const TBinaryCollection& image, const std::string& path) {
-  SaveAsTextFile(path, [&](TTextOutput& out) { WriteHexItems(image, out); });
+  SaveAsTextFile(image, path, WriteHexItems);
 }
 
 void SaveAs8Bit(const TBinaryCollection& image, const std::string& path) {
-  SaveAsTextFile(path, [&](TTextOutput& out) { WriteBitStrings(image, out); });
+  SaveAsTextFile(image, path, WriteBitStrings);
 }
 
 void SaveAsCsv(const TBinaryCollection& image, const std::string& path) {
-  SaveAsTextFile(path, [&](TTextOutput& out) { WriteDecimalList(image, out); });
+  SaveAsTextFile(image, path, WriteDecimalList);
 }
 
 std::string ByteToBitString(std::uint8_t value) {
