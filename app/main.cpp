@@ -1,5 +1,8 @@
 // The process entry of quarnel.
 #include <exception>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "app/quarnel_app.h"
 #include "runtime/exceptions.h"
@@ -10,19 +13,43 @@
 
 namespace {
 
+// The run-time number of a failure that nothing can handle: an exhausted
+// heap is 203, everything else (no exception at all included) 217.
+std::uint16_t RunErrorNumber() {
+  if (!std::current_exception()) return kControlC;
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (const EOutOfMemory&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return kControlC;
+  }
+}
+
 // A failure that even the last-resort handler cannot catch (one thrown
-// while unwinding, say) still ends with a report and a non-zero status.
-[[noreturn]] void OnTerminate() { ReportRunError(kControlC, nullptr); }
+// while unwinding, or while the report of another is formed) still ends
+// with a report and a non-zero status, never in the C++ runtime's abort.
+[[noreturn]] void OnTerminate() { ReportRunError(RunErrorNumber(), nullptr); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::InstallFaultHandlers();
-  OpenStandardStreams();
-  CreateHeapFailureObjects();
+  // First of all, before anything can fail.
   std::set_terminate(OnTerminate);
+  std::vector<std::string> arguments;
   try {
-    Application = new TQuarnel(platform::CommandLineArguments(argc, argv));
+    platform::InstallFaultHandlers();
+    OpenStandardStreams();
+    CreateHeapFailureObjects();
+    arguments = platform::CommandLineArguments(argc, argv);
+  } catch (...) {
+    // The hooks that turn failures into reports are not all in place yet.
+    ReportRunError(RunErrorNumber(), nullptr);
+  }
+  try {
+    Application = new TQuarnel(std::move(arguments));
     Application->RunLoop();
     delete Application;
     Application = nullptr;

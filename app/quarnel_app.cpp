@@ -120,8 +120,11 @@ void TQuarnel::Convert() {
 }
 
 void TQuarnel::WriteErrorLine(const Exception& failure) {
-  // The message's own LF, then the line terminator.
-  StdOut().WriteLine("Error: " + failure.Message() + "\n");
+  // The message's own LF, then the line terminator. Written in pieces, so
+  // that an exhausted heap can still be reported.
+  StdOut().Write("Error: ");
+  StdOut().Write(failure.Message());
+  StdOut().WriteLine("\n");
   if (!FArgsChecked) PrintUsage();
   RequestStop();
 }

@@ -1,5 +1,6 @@
 // The POSIX backend of platform.h.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -28,7 +29,7 @@ struct TErrnoRow {
 
 // errno values with a failure number of their own. EIO is read or write
 // fault by direction and so is handled in MapOsError itself.
-constexpr std::array<TErrnoRow, 18> kErrnoRows{{
+constexpr std::array<TErrnoRow, 19> kErrnoRows{{
     {ENOENT, kFileNotFound},
     {ENOTDIR, kPathNotFound},
     {EMFILE, kTooManyOpenFiles},
@@ -47,6 +48,7 @@ constexpr std::array<TErrnoRow, 18> kErrnoRows{{
     {ENOMEDIUM, kDriveNotReady},
     {ENOSPC, kDiskFull},
     {EDQUOT, kDiskFull},
+    {EFBIG, kDiskFull},  // the file-size limit, which is the medium's end here
 }};
 
 // Whether the directory part of `path` exists, to tell a missing file from
@@ -59,12 +61,32 @@ bool DirectoryOfExists(const std::string& path) {
   return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Takes the exclusive hold; only another holder refuses it. A file system
-// without flock support gives no exclusion rather than no conversion.
+bool IsRegularFile(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Takes the exclusive hold on a regular file; only another holder refuses
+// it. A device, a FIFO or a terminal has no contents for two writers to
+// mix up, so it is shared as the system shares it. A file system without
+// flock support gives no exclusion rather than no conversion.
 std::uint16_t HoldExclusively(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return kNoFailure;
+  if (!IsRegularFile(fd) || ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    return kNoFailure;
+  }
   return errno == EWOULDBLOCK ? kAccessDenied : kNoFailure;
 }
+
+// Waits until `fd` can take or give bytes again: a standard stream may have
+// been made non-blocking by whoever shares it, and a full pipe is no reason
+// to fail.
+void AwaitReady(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+bool MustWait(int code) { return code == EAGAIN || code == EWOULDBLOCK; }
 
 }  // namespace
 
@@ -114,6 +136,14 @@ std::uint16_t OpenForReading(const std::string& path, FileHandle& handle) {
 
 std::uint16_t CreateForWriting(const std::string& path, bool with_read,
                                FileHandle& handle) {
+  // A FIFO opened for reading as well waits for no reader and drops what it
+  // holds when it is closed, so only a regular file (or a new one) gets the
+  // read access.
+  struct stat existing;
+  if (with_read && ::stat(path.c_str(), &existing) == 0 &&
+      !S_ISREG(existing.st_mode)) {
+    with_read = false;
+  }
   // No O_TRUNC: the file is emptied only once the hold is ours.
   const int flags =
       (with_read ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | O_NOCTTY;
@@ -125,9 +155,7 @@ std::uint16_t CreateForWriting(const std::string& path, bool with_read,
     return MapOsError(code, TAccess::kWriting);
   }
   std::uint16_t failure = HoldExclusively(fd);
-  struct stat info;
-  if (failure == kNoFailure && ::fstat(fd, &info) == 0 &&
-      S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (failure == kNoFailure && IsRegularFile(fd) && ::ftruncate(fd, 0) != 0) {
     failure = MapOsError(errno, TAccess::kWriting);
   }
   if (failure != kNoFailure) {
@@ -154,7 +182,11 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
       got = static_cast<std::size_t>(n);
       return kNoFailure;
     }
-    if (errno != EINTR) return MapOsError(errno, TAccess::kReading);
+    if (MustWait(errno)) {
+      AwaitReady(static_cast<int>(handle), POLLIN);
+    } else if (errno != EINTR) {
+      return MapOsError(errno, TAccess::kReading);
+    }
   }
 }
 
@@ -163,8 +195,12 @@ std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(static_cast<int>(handle), next, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return MapOsError(errno, TAccess::kWriting);
+      if (MustWait(errno)) {
+        AwaitReady(static_cast<int>(handle), POLLOUT);
+      } else if (errno != EINTR) {
+        return MapOsError(errno, TAccess::kWriting);
+      }
+      continue;
     }
     if (n == 0) return kDiskFull;
     next += n;
@@ -237,6 +273,13 @@ const void* FaultingInstruction(void* context) {
 // The handler leaves by raising, so the fault reaches the run step like any
 // other failure; the code it interrupts is built with -fnon-call-exceptions.
 void OnFault(int signal, siginfo_t* info, void* context) {
+  // Sent by kill, tgkill, sigqueue or raise (si_code <= 0): not a fault of
+  // our own instructions, so the signal does what it does by default.
+  if (info->si_code <= 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
   RaiseFailure(FaultNumber(signal, info->si_code),
                FaultingInstruction(context));
 }
@@ -261,6 +304,9 @@ void InstallFaultHandlers() {
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     ::sigaction(signal, &action, nullptr);
   }
+  // Past a file-size limit the write fails with EFBIG, which reads as a
+  // full medium, instead of ending the process.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void ExitProcess(int status) { std::exit(status); }

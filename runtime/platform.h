@@ -68,7 +68,10 @@ void PreferLargePages(void* block, std::size_t size);
 std::uint32_t ImageOffset(const void* address);
 
 // Routes processor faults (invalid memory access, division by zero, illegal
-// instruction) into RaiseFailure with their run-time numbers.
+// instruction) into RaiseFailure with their run-time numbers. The same
+// signals sent by another process keep their default action, and a write
+// past a file-size limit fails as a full medium instead of ending the
+// process.
 void InstallFaultHandlers();
 
 // Whether a failed operation was reading or writing: some system error codes

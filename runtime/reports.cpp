@@ -1,5 +1,8 @@
 #include "runtime/reports.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <typeinfo>
 
 #include "runtime/exceptions.h"
@@ -18,20 +21,72 @@ struct TReportLines {
 
 // Sends a finished report out on the report stream, standard output's text
 // going first; when the report stream cannot take it, standard error does.
-[[noreturn]] void DeliverReport(const std::string& report, int status) {
-  try {
-    StdOut().Flush();
-  } catch (const Exception&) {
+// Before the streams are open the report goes straight to the handle. Any
+// failure here, an exhausted heap included, only changes where it goes.
+[[noreturn]] void DeliverReport(std::string_view report, int status) {
+  bool delivered = false;
+  if (StandardStreamsOpen()) {
+    try {
+      StdOut().Flush();
+    } catch (...) {
+    }
+    try {
+      ReportOut().Write(report);
+      ReportOut().Flush();
+      delivered = true;
+    } catch (...) {
+      ReportOut().Discard();
+    }
+  } else {
+    delivered = platform::WriteAll(platform::StandardOutput(), report.data(),
+                                   report.size()) == 0;
   }
-  try {
-    ReportOut().Write(report);
-    ReportOut().Flush();
-  } catch (const Exception&) {
-    ReportOut().Discard();
+  if (!delivered) {
     platform::WriteAll(platform::StandardError(), report.data(), report.size());
     if (status == 0) status = kUnhandledStatus;
   }
   platform::ExitProcess(status);
+}
+
+// Text formed in place, without the heap: the run-time error report is also
+// the report of a heap that has nothing left.
+class TFixedText {
+ public:
+  void Add(std::string_view text) {
+    const std::size_t part = std::min(text.size(), sizeof FText - FSize);
+    std::memcpy(FText + FSize, text.data(), part);
+    FSize += part;
+  }
+  void AddAddress(const void* address) {
+    char digits[8];
+    AddressDigits(address, digits);
+    Add({digits, sizeof digits});
+  }
+  void AddNumber(unsigned number) {
+    char digits[10];
+    std::size_t first = sizeof digits;
+    do {
+      digits[--first] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number != 0);
+    Add({digits + first, sizeof digits - first});
+  }
+  std::string_view Text() const { return {FText, FSize}; }
+
+ private:
+  char FText[128];
+  std::size_t FSize = 0;
+};
+
+void FormatRunError(std::uint16_t number, const void* address,
+                    TFixedText& report) {
+  report.Add("Runtime error ");
+  report.AddNumber(number);
+  report.Add(" at $");
+  report.AddAddress(address);
+  report.Add("\r\n  $");
+  report.AddAddress(address);
+  report.Add("\r\n\r\n");
 }
 
 std::string ForeignClassName(const std::exception_ptr& failure) {
@@ -46,12 +101,16 @@ std::string ForeignClassName(const std::exception_ptr& failure) {
 
 }  // namespace
 
-std::string AddressText(const void* address) {
+void AddressDigits(const void* address, char digits[8]) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   const std::uint32_t offset = address ? platform::ImageOffset(address) : 0;
-  std::string text(8, '0');
   for (int i = 0; i < 8; ++i)
-    text[i] = kHexDigits[(offset >> (28 - 4 * i)) & 15];
+    digits[i] = kHexDigits[(offset >> (28 - 4 * i)) & 15];
+}
+
+std::string AddressText(const void* address) {
+  std::string text(8, '0');
+  AddressDigits(address, text.data());
   return text;
 }
 
@@ -92,14 +151,13 @@ void ReportUnhandledException(std::exception_ptr failure) {
 }
 
 std::string FormatRunErrorReport(std::uint16_t number, const void* address) {
-  TReportLines lines;
-  lines.Add("Runtime error " + std::to_string(number) + " at $" +
-            AddressText(address));
-  lines.Add("  $" + AddressText(address));
-  lines.Add("");
-  return lines.text;
+  TFixedText report;
+  FormatRunError(number, address, report);
+  return std::string(report.Text());
 }
 
 void ReportRunError(std::uint16_t number, const void* address) {
-  DeliverReport(FormatRunErrorReport(number, address), number);
+  TFixedText report;
+  FormatRunError(number, address, report);
+  DeliverReport(report.Text(), number);
 }

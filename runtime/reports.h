@@ -12,6 +12,9 @@ class Exception;
 // image, or zeros when it is unknown.
 std::string AddressText(const void* address);
 
+// The same 8 digits, written into `digits` without the heap.
+void AddressDigits(const void* address, char digits[8]);
+
 // "exception at ", the raise address, ":", LF and the message, with a "."
 // appended unless it ends in one, cut to 255 characters.
 std::string FormatExceptionReport(const Exception& failure);
@@ -35,5 +38,7 @@ std::string FormatRunErrorReport(std::uint16_t number, const void* address);
 [[noreturn]] void ReportUnhandledException(std::exception_ptr failure);
 
 // Writes the run-time error report of `number` at `address` on the report
-// stream and ends the process with the number as its status.
+// stream and ends the process with the number as its status. Needs no
+// memory: it also reports an exhausted heap, and a failure before the
+// streams are open.
 [[noreturn]] void ReportRunError(std::uint16_t number, const void* address);

@@ -1,5 +1,7 @@
 #include "runtime/standard_streams.h"
 
+#include <optional>
+
 #include "runtime/exceptions.h"
 
 std::uint16_t THandleSink::Deliver(const char* data, std::size_t size) {
@@ -9,29 +11,34 @@ std::uint16_t THandleSink::Deliver(const char* data, std::size_t size) {
 namespace {
 
 struct TStandardStream {
-  explicit TStandardStream(
-      bool console = platform::IsConsole(platform::StandardOutput()))
+  explicit TStandardStream(bool console)
       : sink(platform::StandardOutput()),
         output(sink, console, TTextOutput::BufferFor(console)) {}
   THandleSink sink;
   TTextOutput output;
 };
 
+std::optional<TStandardStream> std_out_stream;
+std::optional<TStandardStream> report_stream;
+
 }  // namespace
 
+void OpenStandardStreams() {
+  const bool console = platform::IsConsole(platform::StandardOutput());
+  if (!std_out_stream) std_out_stream.emplace(console);
+  if (!report_stream) report_stream.emplace(console);
+}
+
+bool StandardStreamsOpen() { return std_out_stream && report_stream; }
+
 TTextOutput& StdOut() {
-  static TStandardStream stream;
-  return stream.output;
+  if (!std_out_stream) OpenStandardStreams();
+  return std_out_stream->output;
 }
 
 TTextOutput& ReportOut() {
-  static TStandardStream stream;
-  return stream.output;
-}
-
-void OpenStandardStreams() {
-  StdOut();
-  ReportOut();
+  if (!report_stream) OpenStandardStreams();
+  return report_stream->output;
 }
 
 void FlushStandardStreams() {

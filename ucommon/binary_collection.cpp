@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "runtime/failures.h"
 #include "runtime/platform.h"
@@ -10,8 +9,7 @@
 TBinaryCollection::~TBinaryCollection() { std::free(FData); }
 
 namespace {
-constexpr std::size_t kLargest =
-    std::numeric_limits<TBinaryCollection::TLength>::max();
+constexpr std::size_t kLargest = TBinaryCollection::kMaxLength;
 }  // namespace
 
 void TBinaryCollection::Reserve(std::uint64_t wanted) {

@@ -17,7 +17,14 @@ class TBinaryCollection {
   TBinaryCollection(const TBinaryCollection&) = delete;
   TBinaryCollection& operator=(const TBinaryCollection&) = delete;
 
+  static constexpr TLength kMaxLength = INT32_MAX;
+
   TLength Length() const { return FLength; }
+
+  // How many more bytes the image can hold at most.
+  std::size_t RoomLeft() const {
+    return static_cast<std::size_t>(kMaxLength - FLength);
+  }
   bool IsEmpty() const { return FLength == 0; }
   const std::uint8_t* Data() const { return FData; }
   std::uint8_t operator[](TLength index) const { return FData[index]; }

@@ -214,14 +214,24 @@ void DecodeHexRecord(std::string_view line, TBinaryCollection& bytes) {
 void LoadHexImage(THexSource& source, TBinaryCollection& image) {
   image.Clear();
   TLineScanner scanner(source);
+  std::uint8_t near_limit[kMaxRecordBytes];
   while (!scanner.AtEnd()) {
     // Decoded in place: the bytes count only once the record has passed.
-    std::uint8_t* bytes = image.Room(kMaxRecordBytes);
+    // Within 16 bytes of the largest length the image cannot offer a full
+    // record's room, yet a shorter record may still fit: there a record is
+    // decoded aside and appended by its true size.
+    const bool in_place = image.RoomLeft() >= kMaxRecordBytes;
+    std::uint8_t* bytes =
+        in_place ? image.Room(kMaxRecordBytes) : near_limit;
     std::size_t count;
     if (!scanner.TakeValidRecord(bytes, count)) {
       count = DecodeRecordBytes(scanner.ReadLine(), bytes);
     }
-    image.Commit(count);
+    if (in_place) {
+      image.Commit(count);
+    } else {
+      image.Append(near_limit, count);
+    }
   }
 }
 

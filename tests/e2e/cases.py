@@ -13,6 +13,8 @@ from typing import Callable, Dict, List, Optional
 class Context:
     root: str
     platform: str
+    # The command that runs the program (emulator first, if any).
+    command: List[str] = dataclasses.field(default_factory=list)
 
 
 @contextlib.contextmanager
@@ -47,8 +49,13 @@ class Case:
     # Called with (context, process) while the program runs.
     during: Optional[Callable] = None
     # "no-sanitizers": the case limits a resource (address space, open
-    # files) that the sanitizer runtimes need for themselves.
+    # files) that the sanitizer runtimes need for themselves. "huge": the
+    # case needs minutes or gigabytes and runs only when asked for.
     tags: frozenset = frozenset()
+    # Runs the case itself (many runs of the program, say) in place of the
+    # one run above, given the context once the fixtures are written;
+    # returns the problems found.
+    sweep: Optional[Callable] = None
 
 
 LINUX = frozenset({"linux"})
@@ -392,3 +399,295 @@ add(
 # Reading /proc/self/mem at offset 0 fails with EIO: a read fault.
 add(Case("read_fault", ["/proc/self/mem", "screen"],
          stdout=error(b"Unknown Run-Time error : 161"), platforms=LINUX))
+
+# --- The edges of the system: FIFOs, devices, limits, signals -------------
+
+import errno  # noqa: E402
+import signal  # noqa: E402
+import threading  # noqa: E402
+import time  # noqa: E402
+
+
+def late_fifo_reader(name, keep_as):
+    """`name` is a FIFO target whose reader comes only after the program has
+    started; what it reads is kept in the file `keep_as`."""
+    @contextlib.contextmanager
+    def around(context):
+        os.mkfifo(os.path.join(context.root, name))
+        yield {}
+
+    def during(context, _process):
+        time.sleep(0.3)
+        # Not waiting for a writer: a program that has gone leaves none, and
+        # one that waits in its open already counts as one.
+        fd = os.open(os.path.join(context.root, name), os.O_RDONLY | os.O_NONBLOCK)
+        os.set_blocking(fd, True)
+        with os.fdopen(fd, "rb") as fifo:
+            data = fifo.read()
+        with open(os.path.join(context.root, keep_as), "wb") as kept:
+            kept.write(data)
+    return around, during
+
+
+for flag in ["-b", "-t", "-8", "-c"]:
+    # Less than a pipe holds: nothing waits for the reader unless the open
+    # does.
+    around, during = late_fifo_reader("out.fifo", "read.bin")
+    add(Case("fifo_target_late_reader_%s" % flag, ["nine.hex", "out.fifo", flag],
+             files={"nine.hex": NINE_HEX}, around=around, during=during,
+             outputs={"read.bin": NINE_FILE[flag]}, platforms=LINUX))
+
+
+@contextlib.contextmanager
+def dev_null_locked(_context):
+    fd = os.open("/dev/null", os.O_RDONLY)
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    try:
+        yield {}
+    finally:
+        os.close(fd)
+
+
+def parallel_runs(args, count, keep_as):
+    """While the case's own run goes on, `count` more runs of the program
+    with `args`, where "%d" in an argument is the run's number (inputs are
+    held exclusively, so each run needs its own); their exit statuses and
+    outputs are kept in `keep_as`."""
+    def during(context, _process):
+        others = [subprocess.Popen(context.command
+                                   + [a.replace("%d", str(i)) for a in args],
+                                   cwd=context.root, stdout=subprocess.PIPE)
+                  for i in range(count)]
+        results = [b"%d %r" % (p.wait(), p.stdout.read()) for p in others]
+        with open(os.path.join(context.root, keep_as), "wb") as kept:
+            kept.write(b"\n".join(results))
+    return during
+
+
+add(Case("device_target_shared_with_other_writers",
+         ["big.hex", "/dev/null", "-8"],
+         files={name: hex_file(BIG) for name in
+                ["big.hex", "big0.hex", "big1.hex", "big2.hex"]},
+         around=dev_null_locked,
+         during=parallel_runs(["big%d.hex", "/dev/null", "-8"], 3, "others.txt"),
+         outputs={"others.txt": b"\n".join([b"0 b''"] * 3)}, platforms=LINUX),
+    Case("device_input_shared_with_other_readers", ["/dev/null", "screen"],
+         around=dev_null_locked, platforms=LINUX))
+
+# Output as each form writes it to a file.
+BIG_FILE = {
+    "-b": BIG,
+    "-t": b"".join(b"0x%02X " % b for b in BIG),
+    "-8": b"".join(format(b, "08b")[::-1].encode() for b in BIG),
+    "-c": b",".join(str(b).encode() for b in BIG),
+}
+
+for flag in ["-b", "-t", "-8", "-c"]:
+    # Past the limit the write fails; what reached the file is the start of
+    # the output, to the byte.
+    add(Case("file_size_limit_%s" % flag, ["big.hex", "out.bin", flag],
+             files={"big.hex": hex_file(BIG)},
+             around=limited(resource.RLIMIT_FSIZE, 1000),
+             stdout=error(b"Disk Full"), outputs={"out.bin": BIG_FILE[flag][:1000]},
+             platforms=LINUX))
+
+
+def nonblocking_stdout_pipe(args, expected):
+    """Standard output is a pipe that somebody else made non-blocking, read
+    slowly: a full pipe is waited for, not reported."""
+    def sweep(context):
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        process = subprocess.Popen(context.command + args, cwd=context.root,
+                                   stdout=write_end, stderr=subprocess.PIPE)
+        os.close(write_end)
+        time.sleep(0.3)
+        chunks = []
+        while True:
+            chunk = os.read(read_end, 1 << 16)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        os.close(read_end)
+        process.wait(timeout=60)
+        data = b"".join(chunks)
+        problems = []
+        if data != expected:
+            problems.append("stdout: %d bytes, expected %d" % (len(data), len(expected)))
+        if process.returncode != 0:
+            problems.append("exit status %d" % process.returncode)
+        return problems
+    return sweep
+
+
+add(Case("nonblocking_stdout_screen", [], files={"big.hex": hex_file(BIG)},
+         sweep=nonblocking_stdout_pipe(
+             ["big.hex", "screen", "-c"],
+             b",".join(str(b).encode() for b in BIG) + b"\n"),
+         platforms=LINUX),
+    Case("nonblocking_stdout_raw_bytes", [], files={"big.hex": hex_file(BIG)},
+         sweep=nonblocking_stdout_pipe(["big.hex", ""], BIG), platforms=LINUX))
+
+
+def waiting_on_fifo(name):
+    """The program blocks reading the FIFO `name`, whose writer never
+    writes; `during` can act once it is past its start-up."""
+    @contextlib.contextmanager
+    def around(context):
+        os.mkfifo(os.path.join(context.root, name))
+        yield {"preexec": lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0))}
+    return around
+
+
+def sent_signal(name, number):
+    def during(context, process):
+        path = os.path.join(context.root, name)
+        # Opening the writing end succeeds once the program has opened the
+        # reading end, after its start-up.
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as failure:
+                if failure.errno != errno.ENXIO or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.01)
+        try:
+            time.sleep(0.1)
+            process.send_signal(number)
+            process.wait(timeout=30)
+        finally:
+            os.close(fd)
+    return during
+
+
+for number in [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL]:
+    # Sent by somebody else, not a fault of the program: the default action.
+    add(Case("signal_from_outside_%s" % number.name, ["wait.fifo", "screen"],
+             around=waiting_on_fifo("wait.fifo"),
+             during=sent_signal("wait.fifo", number), exit=-number,
+             stderr=None, platforms=LINUX))
+
+
+LOADER_REFUSAL = re.compile(rb".*(error while loading shared libraries|"
+                            rb"cannot allocate TLS).*", re.S)
+RUN_ERROR = re.compile(rb"Runtime error (\d+) at \$([0-9A-F]{8})\r\n"
+                       rb"  \$\2\r\n\r\n")
+
+
+def address_space_sweep(args, expected):
+    """Runs the program under address-space limits from 1 MiB to 24 MiB:
+    every run ends in the loader's refusal, the run-time error report, the
+    out-of-memory error line or success, never in the C++ runtime's abort."""
+    def sweep(context):
+        problems = []
+        endings = set()
+        for limit in range(1 << 20, 24 << 20, 16 << 10):
+            run = subprocess.run(
+                context.command + args, cwd=context.root, capture_output=True,
+                stdin=subprocess.DEVNULL, timeout=30,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+            report = RUN_ERROR.fullmatch(run.stdout)
+            if run.returncode == 127 and LOADER_REFUSAL.fullmatch(run.stderr) \
+                    and not run.stdout:
+                endings.add("loader")
+            elif report and run.returncode == int(report.group(1)) \
+                    and not run.stderr:
+                endings.add("run-time error report")
+            elif run.stdout in (expected, error(b"Out of memory")) \
+                    and run.returncode == 0 and not run.stderr:
+                endings.add("error line" if run.stdout != expected else "success")
+            else:
+                problems.append("limit %d KiB: exit %d, stdout %s, stderr %s"
+                                % (limit >> 10, run.returncode, show(run.stdout),
+                                   show(run.stderr)))
+        if "success" not in endings:
+            problems.append("no run succeeded")
+        return problems[:5]
+    return sweep
+
+
+def show(data, limit=120):
+    text = repr(data)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE),
+         platforms=LINUX, tags=frozenset({"no-sanitizers"})),
+    Case("address_space_sweep_conversion", [], files={"nine.hex": NINE_HEX},
+         sweep=address_space_sweep(["nine.hex", "screen", "-c"], NINE_SCREEN["-c"]),
+         platforms=LINUX, tags=frozenset({"no-sanitizers"})))
+
+
+# The image's length is 32-bit signed: 2^31-1 bytes convert, one more is
+# refused. About 6 GB of hex text each, streamed through a FIFO.
+SIXTEEN = bytes(range(16))
+LARGEST_IMAGE = (1 << 31) - 1
+
+
+def streamed_image(name, size):
+    """The FIFO `name` carries a hex file of `size` data bytes."""
+    @contextlib.contextmanager
+    def around(context):
+        os.mkfifo(os.path.join(context.root, name))
+        yield {}
+
+    def write(context):
+        block = (record(SIXTEEN) + b"\r\n") * 4096
+        full, rest = divmod(size, 16)
+        with open(os.path.join(context.root, name), "wb") as fifo, \
+                contextlib.suppress(BrokenPipeError):
+            for _ in range(full // 4096):
+                fifo.write(block)
+            fifo.write((record(SIXTEEN) + b"\r\n") * (full % 4096))
+            if rest:
+                fifo.write(record(SIXTEEN[:rest]) + b"\r\n")
+    return around, write
+
+
+def count_fifo(context, name, keep_as):
+    """Reads the FIFO target `name` to its end; keeps its length and its
+    last 16 bytes in `keep_as`."""
+    total, tail = 0, b""
+    with open(os.path.join(context.root, name), "rb") as fifo:
+        while True:
+            chunk = fifo.read(1 << 20)
+            if not chunk:
+                break
+            total += len(chunk)
+            tail = (tail + chunk)[-16:]
+    with open(os.path.join(context.root, keep_as), "wb") as kept:
+        kept.write(b"%d %s" % (total, tail.hex().encode()))
+
+
+def largest_image():
+    around_in, write = streamed_image("in.fifo", LARGEST_IMAGE)
+
+    @contextlib.contextmanager
+    def around(context):
+        with around_in(context):
+            os.mkfifo(os.path.join(context.root, "out.fifo"))
+            yield {}
+
+    def during(context, _process):
+        reader = threading.Thread(target=count_fifo,
+                                  args=(context, "out.fifo", "length.txt"))
+        reader.start()
+        write(context)
+        reader.join()
+    return around, during
+
+
+around, during = largest_image()
+add(Case("image_of_the_largest_length", ["in.fifo", "out.fifo"],
+         around=around, during=during,
+         # The last full record ends in 0F; the short one holds 00 to 0E.
+         outputs={"length.txt": b"%d %s" % (LARGEST_IMAGE,
+                                            (SIXTEEN[15:] + SIXTEEN[:15]).hex().encode())},
+         platforms=LINUX, tags=frozenset({"huge", "no-sanitizers"})))
+around, write = streamed_image("in.fifo", LARGEST_IMAGE + 1)
+add(Case("image_one_byte_too_long", ["in.fifo", "out.bin"],
+         around=around, during=lambda context, _process: write(context),
+         stdout=error(b"Out of memory"), outputs={"out.bin": None},
+         platforms=LINUX, tags=frozenset({"huge", "no-sanitizers"})))

@@ -56,7 +56,9 @@ def run_case(case, command, platform):
             command = AS_NOBODY + command[:-1] + [copy]
         for name, mode in case.modes.items():
             os.chmod(os.path.join(root, name), mode)
-        context = cases.Context(root=root, platform=platform)
+        context = cases.Context(root=root, platform=platform, command=command)
+        if case.sweep:
+            return case.sweep(context)
         with case.around(context) as extra:
             stdout_file = None
             if case.stdout_to:
@@ -131,6 +133,9 @@ def main():
                              "cases that limit what their runtimes need")
     parser.add_argument("--holder", default="",
                         help="Windows program that holds a file open unshared")
+    parser.add_argument("--huge", action="store_true",
+                        help="also run the cases tagged huge (images of 2 GiB, "
+                             "about a minute and 2 GiB of memory)")
     parser.add_argument("-k", default="", help="run only cases whose name contains this")
     options = parser.parse_args()
 
@@ -139,7 +144,8 @@ def main():
         if options.holder else []
     selected = [c for c in cases.CASES
                 if options.k in c.name and options.platform in c.platforms
-                and not (options.sanitized and "no-sanitizers" in c.tags)]
+                and not (options.sanitized and "no-sanitizers" in c.tags)
+                and (options.huge or "huge" not in c.tags)]
     names = [c.name for c in cases.CASES]
     duplicates = {n for n in names if names.count(n) > 1}
     if duplicates:

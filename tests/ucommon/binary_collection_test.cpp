@@ -41,6 +41,27 @@ TEST(TBinaryCollection, LengthNeverWraps) {
   EXPECT_EQ(image[0], 7);
 }
 
+// The largest length itself is a valid image: 2^31-1 bytes are held, one
+// more is refused. Pages never written cost no memory.
+TEST(TBinaryCollection, HoldsExactlyTheLargestLength) {
+  constexpr std::size_t kLargest = TBinaryCollection::kMaxLength;
+  TBinaryCollection image;
+  try {
+    image.Room(kLargest - 1);
+  } catch (const Exception&) {
+    GTEST_SKIP() << "no room for 2 GiB of address space here";
+  }
+  image.Commit(kLargest - 1);
+  EXPECT_EQ(image.RoomLeft(), 1u);
+  const std::uint8_t bytes[2] = {1, 2};
+  image.Append(bytes, 1);
+  EXPECT_EQ(image.Length(), TBinaryCollection::kMaxLength);
+  EXPECT_EQ(image.RoomLeft(), 0u);
+  EXPECT_EQ(image[TBinaryCollection::kMaxLength - 1], 1);
+  EXPECT_THROW(image.Append(bytes + 1, 1), EOutOfMemory);
+  EXPECT_EQ(image.Length(), TBinaryCollection::kMaxLength);
+}
+
 TEST(TBinaryCollection, ReserveIsOnlyAHint) {
   TBinaryCollection image;
   image.Reserve(std::numeric_limits<std::size_t>::max() / 2);  // cannot be had
