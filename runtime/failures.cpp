@@ -88,11 +88,6 @@ std::string FallbackMessage(std::uint16_t number) {
   return "Unknown Run-Time error : " + digits;
 }
 
-std::string IoFailureMessage(std::uint16_t number) {
-  const TIoText* row = FindIoText(number);
-  return row ? std::string(row->message) : FallbackMessage(number);
-}
-
 void RaiseIoFailure(std::uint16_t number, const void* address) {
   if (const TIoText* row = FindIoText(number)) {
     EInOutError failure(number, std::string(row->message));

@@ -41,9 +41,6 @@ enum TFailureNumber : std::uint16_t {
 // "Unknown Run-Time error : " and the number, zero-filled to three digits.
 std::string FallbackMessage(std::uint16_t number);
 
-// The I/O text of `number`, or the fallback message when it has none.
-std::string IoFailureMessage(std::uint16_t number);
-
 // Raises the exception of a run-time or I/O failure number as raised at
 // `address`: the run-time class and text for run-time numbers, EInOutError
 // for I/O numbers, Exception with the fallback message for any other.

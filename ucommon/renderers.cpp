@@ -65,7 +65,6 @@ void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
-  if (image.IsEmpty()) return;
   WritePiece(out, DecimalItem(image[0]));
   for (TBinaryCollection::TLength i = 1; i < image.Length(); ++i) {
     const std::string_view item = CommaAndDecimalItem(image[i]);

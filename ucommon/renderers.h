@@ -3,6 +3,8 @@
 // Each visits the bytes in order and writes one item per byte. The console
 // layouts end with a single LF; the files hold no line break at all. A
 // failed write raises the I/O failure at once; output already written stays.
+// The image holds at least one byte: an empty image is rendered by nobody
+// (nothing is written for it), so no renderer tests for one.
 #pragma once
 
 #include <cstdint>

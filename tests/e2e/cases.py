@@ -347,6 +347,15 @@ add(
          platforms=LINUX, tags=frozenset({"no-sanitizers"})),
 )
 
+# The image is sized from the file once: growing it step by step would need
+# the old and the new block at once, more than the address space allows.
+RESERVED = bytes(range(256)) * (66 * 1024)  # 16.5 MiB
+add(Case("image_reserved_from_file_size", ["reserved.hex", "out.bin"],
+         files={"reserved.hex": hex_file(RESERVED)},
+         around=limited(resource.RLIMIT_AS, 32 << 20),
+         outputs={"out.bin": RESERVED}, platforms=LINUX,
+         tags=frozenset({"no-sanitizers"})))
+
 around, during = fifo_input("slow.hex", NINE_HEX, limit_files_to=3)
 add(Case("too_many_open_files", ["slow.hex", "out.bin"], around=around,
          during=during, stdout=error(b"Too many open files"),
@@ -367,6 +376,16 @@ add(
          stdout=error(b"Access denied"), outputs={"ro.bin": b"keep me"},
          platforms=LINUX),
 )
+
+# Text files are opened for writing only; the raw-byte file for reading
+# and writing, as the Windows open asks.
+for flag in ["-t", "-8", "-c", "-b"]:
+    add(Case("target_write_only_%s" % flag, ["nine.hex", "wo.out", flag],
+             files={"nine.hex": NINE_HEX, "wo.out": b"old"},
+             modes={"wo.out": 0o222}, as_nobody=True,
+             stdout=error(b"Access denied") if flag == "-b" else b"",
+             outputs={"wo.out": b"old" if flag == "-b" else NINE_FILE[flag]},
+             platforms=LINUX))
 
 add(
     Case("target_with_forward_slashes", ["nine.hex", "sub/deeper/out.txt", "-c"],
@@ -576,7 +595,7 @@ RUN_ERROR = re.compile(rb"Runtime error (\d+) at \$([0-9A-F]{8})\r\n"
                        rb"  \$\2\r\n\r\n")
 
 
-def address_space_sweep(args, expected):
+def address_space_sweep(args, expected, must_end_in):
     """Runs the program under address-space limits from 1 MiB to 24 MiB:
     every run ends in the loader's refusal, the run-time error report, the
     out-of-memory error line or success, never in the C++ runtime's abort."""
@@ -602,8 +621,9 @@ def address_space_sweep(args, expected):
                 problems.append("limit %d KiB: exit %d, stdout %s, stderr %s"
                                 % (limit >> 10, run.returncode, show(run.stdout),
                                    show(run.stderr)))
-        if "success" not in endings:
-            problems.append("no run succeeded")
+        for ending in must_end_in:
+            if ending not in endings:
+                problems.append("no run ended in the %s" % ending)
         return problems[:5]
     return sweep
 
@@ -613,10 +633,14 @@ def show(data, limit=120):
     return text if len(text) <= limit else text[:limit] + "..."
 
 
-add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE),
+add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE, ["success", "run-time error report"]),
          platforms=LINUX, tags=frozenset({"no-sanitizers"})),
     Case("address_space_sweep_conversion", [], files={"nine.hex": NINE_HEX},
-         sweep=address_space_sweep(["nine.hex", "screen", "-c"], NINE_SCREEN["-c"]),
+         # Just above start-up's needs the run step's first buffer cannot
+         # be had: the error line.
+         sweep=address_space_sweep(["nine.hex", "screen", "-c"], NINE_SCREEN["-c"],
+                                   ["success", "run-time error report",
+                                    "error line"]),
          platforms=LINUX, tags=frozenset({"no-sanitizers"})))
 
 

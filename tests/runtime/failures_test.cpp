@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "runtime/exceptions.h"
@@ -59,6 +61,7 @@ TEST(RaiseFailure, EveryNumberGetsItsClassAndText) {
       {203, "EOutOfMemory", "Out of memory"},
       {204, "EInvalidPointer", "Invalid pointer operation"},
       {205, "EOverflow", "Floating point overflow"},
+      {206, "EOverflow", "Floating point underflow"},
       {207, "EInvalidOp", "Invalid floating point operation"},
       {215, "EIntOverflow", "Arithmetic overflow"},
       {216, "EAccessViolation", "Access violation"},
@@ -88,13 +91,34 @@ TEST(RaiseIoFailure, RunTimeNumbersReadAsFallback) {
   }
 }
 
+// I/O, run-time and the pre-built heap failures alike.
 TEST(RaiseFailure, CarriesTheRaiseAddress) {
   static const char kSite = 0;
-  try {
-    RaiseFailure(101, &kSite);
-  } catch (const Exception& failure) {
-    EXPECT_EQ(failure.RaiseAddress(), &kSite);
+  for (std::uint16_t number : {101, 216, 203, 1234}) {
+    try {
+      RaiseFailure(number, &kSite);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.RaiseAddress(), &kSite) << number;
+    }
   }
+}
+
+__attribute__((noinline)) const void* RaiseSiteOfRaiser() {
+  return Exception("x").RaiseAddress();
+}
+
+TEST(Exception, RecordsAnAddressInsideItsRaiser) {
+  const auto* raiser = reinterpret_cast<const char*>(&RaiseSiteOfRaiser);
+  const auto* site = static_cast<const char*>(RaiseSiteOfRaiser());
+  EXPECT_GT(site, raiser);
+  EXPECT_LT(site, raiser + 256);
+}
+
+TEST(AsException, BadAllocIsThePrebuiltOutOfMemoryObject) {
+  EXPECT_EQ(AsException(std::make_exception_ptr(std::bad_alloc())),
+            &OutOfMemoryObject());
+  EXPECT_EQ(AsException(std::make_exception_ptr(42)), nullptr);
 }
 
 TEST(CheckIoResult, RaisesOnlyOnFailure) {
@@ -124,6 +148,17 @@ __attribute__((noinline, no_sanitize("undefined"))) int Divide(int dividend,
 
 volatile int fault_result;  // keeps the faulting calls from being dropped
 
+__attribute__((noinline)) void Trap() { __builtin_trap(); }
+
+// Recurses until the stack is exhausted.
+__attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(
+    int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == fault_result - 1) return 0;  // never: fault_result is 0
+  return Recurse(depth + 1) + frame[0];
+}
+
 TEST(ProcessorFaults, BecomeExceptions) {
   platform::InstallFaultHandlers();
   const TRaised access = Catch([] { fault_result = ReadThrough(nullptr); });
@@ -137,6 +172,20 @@ TEST(ProcessorFaults, BecomeExceptions) {
   // A second fault after the first is handled the same way.
   EXPECT_EQ(Catch([] { fault_result = ReadThrough(nullptr); }).class_name,
             "EAccessViolation");
+
+  // A trap instruction is an illegal instruction: an access violation.
+  EXPECT_EQ(Catch([] { Trap(); }).message, "Access violation");
+}
+
+// The handler runs on a stack of its own, so even an exhausted stack is
+// reported rather than ending the process.
+TEST(ProcessorFaults, StackOverflowIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports a stack overflow itself";
+#endif
+  platform::InstallFaultHandlers();
+  EXPECT_EQ(Catch([] { fault_result = Recurse(1); }).message,
+            "Access violation");
 }
 
 }  // namespace

@@ -1,7 +1,17 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "runtime/files.h"
 #include "runtime/platform.h"
 
 namespace {
@@ -23,9 +33,11 @@ TEST(MapOsError, PosixCodes) {
       {ETXTBSY, TAccess::kWriting, 5},  {ENOTEMPTY, TAccess::kWriting, 5},
       {EEXIST, TAccess::kWriting, 5},   {EBADF, TAccess::kWriting, 6},
       {EROFS, TAccess::kWriting, 150},  {ENXIO, TAccess::kReading, 151},
+      {ENODEV, TAccess::kWriting, 151},
       {ENOMEDIUM, TAccess::kReading, 152},
       {EIO, TAccess::kWriting, 160},    {EIO, TAccess::kReading, 161},
       {ENOSPC, TAccess::kWriting, 101}, {EDQUOT, TAccess::kWriting, 101},
+      {EFBIG, TAccess::kWriting, 101},
       // No row: the code itself.
       {ELOOP, TAccess::kWriting, ELOOP},
       {ENAMETOOLONG, TAccess::kReading, ENAMETOOLONG},
@@ -34,6 +46,97 @@ TEST(MapOsError, PosixCodes) {
   for (const TErrnoCase& c : cases) {
     EXPECT_EQ(platform::MapOsError(c.code, c.access), c.number) << c.code;
   }
+}
+
+// A missing file in a directory that exists, and a missing directory.
+TEST(OpenForReading, TellsMissingFileFromMissingDirectory) {
+  char directory[] = "/tmp/quarnel-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(directory), nullptr);
+  platform::FileHandle handle = platform::kNoHandle;
+  EXPECT_EQ(platform::OpenForReading(std::string(directory) + "/none.hex",
+                                     handle),
+            2);
+  EXPECT_EQ(platform::OpenForReading(std::string(directory) + "/none/x.hex",
+                                     handle),
+            3);
+  ::rmdir(directory);
+}
+
+TEST(IsConsole, OnlyForATerminal) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_FALSE(platform::IsConsole(ends[0]));
+  EXPECT_FALSE(platform::IsConsole(ends[1]));
+  ::close(ends[0]);
+  ::close(ends[1]);
+  char path[] = "/tmp/quarnel-test-XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  EXPECT_FALSE(platform::IsConsole(file));
+  ::close(file);
+  ::unlink(path);
+}
+
+void OnAlarm(int) {}
+
+// A large write into a pipe is cut short by signals without SA_RESTART and
+// resumed: every byte arrives once, in order.
+TEST(WriteAll, ResumesAfterShortWrites) {
+  struct sigaction action {};
+  action.sa_handler = OnAlarm;  // no SA_RESTART
+  struct sigaction previous;
+  ASSERT_EQ(::sigaction(SIGALRM, &action, &previous), 0);
+  const itimerval every_ms{{0, 1000}, {0, 1000}};
+  const itimerval off{};
+  ::setitimer(ITIMER_REAL, &every_ms, nullptr);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::vector<char> data(8 << 20);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>(i * 31 + (i >> 12));
+  std::string received;
+  std::thread reader([&] {
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(ends[0], chunk, sizeof chunk)) != 0) {
+      if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+    }
+  });
+  EXPECT_EQ(platform::WriteAll(ends[1], data.data(), data.size()), 0);
+  ::close(ends[1]);
+  reader.join();
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  ::sigaction(SIGALRM, &previous, nullptr);
+  ::close(ends[0]);
+  EXPECT_TRUE(received == std::string(data.begin(), data.end()));
+}
+
+// With the empty path the text file is standard output: on a terminal it
+// pushes out each piece, and closing it leaves descriptor 1 open.
+TEST(TTextFile, EmptyPathIsStandardOutputNeverClosed) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const int saved = ::dup(1);
+  ::dup2(terminal, 1);
+  bool console = false;
+  {
+    TTextFile file("");
+    console = file.Output().IsConsole();
+    file.Output().Write("x");
+    file.Close();
+  }
+  const bool still_open = ::fcntl(1, F_GETFD) != -1;
+  ::dup2(saved, 1);
+  ::close(saved);
+  ::close(terminal);
+  ::close(master);
+  EXPECT_TRUE(console);
+  EXPECT_TRUE(still_open);
 }
 
 }  // namespace

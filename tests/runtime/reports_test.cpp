@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "runtime/exceptions.h"
+#include "runtime/platform.h"
 
 namespace {
 
@@ -65,6 +66,25 @@ TEST(FormatUnhandledExceptionReport, ClassAndMessage) {
             "\r\n");
   // The address on the first line is the one repeated on the third.
   EXPECT_EQ(report.substr(36, 8), report.substr(report.find("  $") + 3, 8));
+}
+
+// The report shows the exception's own raise address, as an offset into
+// the program's image.
+TEST(FormatUnhandledExceptionReport, ShowsTheRaiseAddress) {
+  EInOutError failure(101, "Disk Full");
+  const void* site = reinterpret_cast<const void*>(&Masked);
+  failure.SetRaiseAddress(site);
+  const std::string report =
+      FormatUnhandledExceptionReport(std::make_exception_ptr(failure));
+  EXPECT_NE(AddressText(site), "00000000");
+  EXPECT_EQ(report.substr(36, 8), AddressText(site));
+}
+
+TEST(AddressText, OffsetIntoTheImage) {
+  const auto* code = reinterpret_cast<const char*>(&Masked);
+  const char* image_start = code - platform::ImageOffset(code);
+  EXPECT_EQ(AddressText(image_start + 0x1234), "00001234");
+  EXPECT_EQ(AddressText(nullptr), "00000000");
 }
 
 TEST(FormatUnhandledExceptionReport, ForeignObject) {

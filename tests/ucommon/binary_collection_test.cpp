@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "runtime/exceptions.h"
 
@@ -46,20 +48,35 @@ TEST(TBinaryCollection, LengthNeverWraps) {
 TEST(TBinaryCollection, HoldsExactlyTheLargestLength) {
   constexpr std::size_t kLargest = TBinaryCollection::kMaxLength;
   TBinaryCollection image;
+  const std::uint8_t bytes[2] = {1, 2};
+  image.Append(bytes, 1);
   try {
-    image.Room(kLargest - 1);
+    image.Room(kLargest - 1);  // up to the largest length exactly
   } catch (const Exception&) {
     GTEST_SKIP() << "no room for 2 GiB of address space here";
   }
-  image.Commit(kLargest - 1);
+  image.Commit(kLargest - 2);
   EXPECT_EQ(image.RoomLeft(), 1u);
-  const std::uint8_t bytes[2] = {1, 2};
   image.Append(bytes, 1);
   EXPECT_EQ(image.Length(), TBinaryCollection::kMaxLength);
   EXPECT_EQ(image.RoomLeft(), 0u);
   EXPECT_EQ(image[TBinaryCollection::kMaxLength - 1], 1);
   EXPECT_THROW(image.Append(bytes + 1, 1), EOutOfMemory);
   EXPECT_EQ(image.Length(), TBinaryCollection::kMaxLength);
+}
+
+// One append far larger than the room there is, onto a small image.
+TEST(TBinaryCollection, GrowsByALargeAppendAtOnce) {
+  TBinaryCollection image;
+  const std::uint8_t first = 9;
+  image.Append(&first, 1);
+  std::vector<std::uint8_t> many(100000);
+  for (std::size_t i = 0; i < many.size(); ++i)
+    many[i] = static_cast<std::uint8_t>(i * 13);
+  image.Append(many.data(), many.size());
+  ASSERT_EQ(image.Length(), 100001);
+  EXPECT_EQ(image[0], 9);
+  EXPECT_TRUE(std::equal(many.begin(), many.end(), image.Data() + 1));
 }
 
 TEST(TBinaryCollection, ReserveIsOnlyAHint) {

@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "21 46 01 36 01 21 47 01 36 00 7E FE 09 D2 19 01"},
         TLineCase{kSixteen + "ZZ trailing",
                   "21 46 01 36 01 21 47 01 36 00 7E FE 09 D2 19 01"},
-        // 17 data bytes with a correct checksum.
-        TLineCase{":1100000000000000000000000000000000000000EF", kTooManyBytes},
+        // 17 data bytes with a correct checksum, at full length.
+        TLineCase{":110000000000000000000000000000000000000000EF", kTooManyBytes},
         TLineCase{":11ZZ", kTooManyBytes},
         TLineCase{":00000001FF", ""},
         TLineCase{":00ZZ", ""},
@@ -112,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{":01000000FF", "error: Checksum error 0x0"},
         TLineCase{":01000000FF0", "error: Checksum error 0x0"},
         TLineCase{":0100000", "error: Checksum error 0xFF"},
+        // A cut-off line's value counts every field that is there: both
+        // address bytes, the type, the data bytes present and no more.
+        TLineCase{":0312340002337A", "error: Checksum error 0x8"},
+        TLineCase{":0200000408", "error: Checksum error 0xF2"},
+        TLineCase{":01000000FFF", "error: Checksum error 0x0"},
+        TLineCase{":01000000FFZ", kBadDigit},
         TLineCase{":03 0300002337A1E", kBadDigit},
         TLineCase{":0G", kBadDigit},
         TLineCase{":0300300002337A1G", kBadDigit},
@@ -185,8 +191,11 @@ class LoadHexImageTest : public ::testing::TestWithParam<TFileCase> {};
 // Each file gives the same outcome whatever the chunk borders are.
 TEST_P(LoadHexImageTest, GivesImageOrMessage) {
   const TFileCase& c = GetParam();
-  for (std::size_t piece : {std::size_t{1} << 20, std::size_t{1},
-                            std::size_t{2}, std::size_t{7}, std::size_t{16}}) {
+  // 17 and 18: the first record (kA) ends exactly at a read's end, and the
+  // next line starts exactly at one.
+  for (std::size_t piece :
+       {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{7},
+        std::size_t{16}, std::size_t{17}, std::size_t{18}}) {
     EXPECT_EQ(Load(c.text, piece), c.expected) << c.name << " piece " << piece;
   }
 }
@@ -226,7 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
         TFileCase{"long_line_ctrl_z", kA + std::string(5000, 'x') + "\x1A" + kB,
                   "02 33 7A"},
         TFileCase{"long_line_cr", kA + std::string(5000, 'x') + "\r" + kB,
-                  "02 33 7A 08 00"}),
+                  "02 33 7A 08 00"},
+        // A count of 16 on a line that carries fewer characters is a cut-off
+        // line, also where the usual record is decoded in place.
+        TFileCase{"count_16_cut_short", ":100000000102030405060708CC\n",
+                  "error: Checksum error 0x0"},
+        TFileCase{"count_17_full_length",
+                  ":110000000000000000000000000000000000000000EF\n",
+                  kTooManyBytes}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -235,6 +251,54 @@ TEST(LoadHexImage, ImageKeepsRecordsBeforeFailure) {
   TPieceSource source(kA + "\n" + kB + "\n:0100\n", 1 << 20);
   EXPECT_THROW(LoadHexImage(source, image), Exception);
   EXPECT_EQ(image.Length(), 5);
+}
+
+// A source that reports its end once and would deliver more afterwards:
+// reading stops at the first end.
+class TStutterSource : public THexSource {
+ public:
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::string part = FCalls == 0 ? kA + "\n" : FCalls == 1 ? "" : kB + "\n";
+    ++FCalls;
+    const std::size_t n = std::min(size, part.size());
+    part.copy(buffer, n);
+    return n;
+  }
+
+ private:
+  int FCalls = 0;
+};
+
+TEST(LoadHexImage, StopsAtTheFirstEnd) {
+  TBinaryCollection image;
+  TStutterSource source;
+  LoadHexImage(source, image);
+  EXPECT_EQ(Outcome(image, [] {}), "02 33 7A");
+}
+
+// The image holds only the file's bytes, whatever it held before.
+TEST(LoadHexImage, StartsEmpty) {
+  TBinaryCollection image;
+  const std::uint8_t old_bytes[] = {1, 2, 3};
+  image.Append(old_bytes, 3);
+  TPieceSource source(kB + "\n", 1 << 20);
+  LoadHexImage(source, image);
+  EXPECT_EQ(Outcome(image, [] {}), "08 00");
+}
+
+// Every record, short or full, is decoded into room for a full one: past a
+// growth border a short record must not leave too little room for the next
+// (the sanitizers see an overrun).
+TEST(LoadHexImage, RoomForAFullRecordAfterAShortOne) {
+  std::string text;
+  for (int i = 0; i < 255; ++i) text += kSixteen + "\n";
+  text += ":0100000011EE\n" + kSixteen + "\n";
+  TBinaryCollection image;
+  TPieceSource source(text, 1 << 20);
+  LoadHexImage(source, image);
+  ASSERT_EQ(image.Length(), 255 * 16 + 1 + 16);
+  EXPECT_EQ(image[255 * 16], 0x11);
+  EXPECT_EQ(image[255 * 16 + 16], 0x01);
 }
 
 TEST(LoadHexImage, LargeImageCrossesChunks) {

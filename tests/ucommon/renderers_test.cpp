@@ -143,4 +143,29 @@ TEST(WriteHexLines, PushesEachPieceOnAConsole) {
   EXPECT_TRUE(file_sink.deliveries.empty());
 }
 
+// Every item of every form leaves at its own end-of-write on a console.
+TEST(Forms, PushEachItemOnAConsole) {
+  // clang-format off
+  const struct {
+    TForm form;
+    std::vector<std::string> deliveries;
+  } cases[] = {
+      {WriteDecimalList, {"1", ",2", ",3"}},
+      {WriteCharacters, {".", ".", "."}},
+      {WriteHexItems, {"0x01 ", "0x02 ", "0x03 "}},
+      {WriteBitStrings, {"10000000", "01000000", "11000000"}},
+      {WriteBitLines, {"10000000 ", "01000000 ", "11000000 ", "\n"}},
+  };
+  // clang-format on
+  TBinaryCollection image;
+  const std::uint8_t bytes[] = {1, 2, 3};
+  image.Append(bytes, 3);
+  for (const auto& c : cases) {
+    TRecordingSink sink;
+    TTextOutput console(sink, true, 256);
+    c.form(image, console);
+    EXPECT_EQ(sink.deliveries, c.deliveries) << c.deliveries[0];
+  }
+}
+
 }  // namespace
