@@ -150,14 +150,6 @@ volatile int fault_result;  // keeps the faulting calls from being dropped
 
 __attribute__((noinline)) void Trap() { __builtin_trap(); }
 
-// Recurses until the stack is exhausted.
-__attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(
-    int depth) {
-  volatile char frame[256];
-  frame[0] = static_cast<char>(depth);
-  if (depth == fault_result - 1) return 0;  // never: fault_result is 0
-  return Recurse(depth + 1) + frame[0];
-}
 
 TEST(ProcessorFaults, BecomeExceptions) {
   platform::InstallFaultHandlers();
@@ -175,17 +167,6 @@ TEST(ProcessorFaults, BecomeExceptions) {
 
   // A trap instruction is an illegal instruction: an access violation.
   EXPECT_EQ(Catch([] { Trap(); }).message, "Access violation");
-}
-
-// The handler runs on a stack of its own, so even an exhausted stack is
-// reported rather than ending the process.
-TEST(ProcessorFaults, StackOverflowIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reports a stack overflow itself";
-#endif
-  platform::InstallFaultHandlers();
-  EXPECT_EQ(Catch([] { fault_result = Recurse(1); }).message,
-            "Access violation");
 }
 
 }  // namespace

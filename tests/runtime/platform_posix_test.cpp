@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 
@@ -137,6 +138,33 @@ TEST(TTextFile, EmptyPathIsStandardOutputNeverClosed) {
   ::close(master);
   EXPECT_TRUE(console);
   EXPECT_TRUE(still_open);
+}
+
+volatile int recursion_end = -1;  // never reached: keeps the depth unbounded
+
+// Recurses until the stack is exhausted.
+__attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(
+    int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == recursion_end) return 0;
+  return Recurse(depth + 1) + frame[0];
+}
+
+// The fault handler runs on a stack of its own, so even an exhausted stack
+// is reported rather than ending the process.
+TEST(InstallFaultHandlers, StackOverflowIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports a stack overflow itself";
+#endif
+  platform::InstallFaultHandlers();
+  std::string message = "nothing raised";
+  try {
+    recursion_end = Recurse(1);
+  } catch (const Exception& failure) {
+    message = failure.Message();
+  }
+  EXPECT_EQ(message, "Access violation");
 }
 
 }  // namespace
