@@ -148,7 +148,10 @@ __attribute__((noinline, no_sanitize("undefined"))) int Divide(int dividend,
 
 volatile int fault_result;  // keeps the faulting calls from being dropped
 
-__attribute__((noinline)) void Trap() { __builtin_trap(); }
+// Called through a volatile pointer: a function that only traps is known
+// not to throw, and the optimiser would drop the handler around its call.
+void TrapNow() { __builtin_trap(); }
+void (*volatile const Trap)() = TrapNow;
 
 
 TEST(ProcessorFaults, BecomeExceptions) {
