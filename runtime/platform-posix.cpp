@@ -66,14 +66,13 @@ bool IsRegularFile(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Takes the exclusive hold on a regular file; only another holder refuses
-// it. A device, a FIFO or a terminal has no contents for two writers to
-// mix up, so it is shared as the system shares it. A file system without
-// flock support gives no exclusion rather than no conversion.
+// Takes the exclusive hold; only another holder refuses it. Callers hold
+// regular files only: a device, a FIFO or a terminal has no contents for
+// two writers to mix up, so it is shared as the system shares it. A file
+// system without flock support gives no exclusion rather than no
+// conversion.
 std::uint16_t HoldExclusively(int fd) {
-  if (!IsRegularFile(fd) || ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    return kNoFailure;
-  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return kNoFailure;
   return errno == EWOULDBLOCK ? kAccessDenied : kNoFailure;
 }
 
@@ -126,9 +125,11 @@ std::uint16_t OpenForReading(const std::string& path, FileHandle& handle) {
     if (code == ENOENT && !DirectoryOfExists(path)) return kPathNotFound;
     return MapOsError(code, TAccess::kReading);
   }
-  if (const std::uint16_t refused = HoldExclusively(fd)) {
-    ::close(fd);
-    return refused;
+  if (IsRegularFile(fd)) {
+    if (const std::uint16_t refused = HoldExclusively(fd)) {
+      ::close(fd);
+      return refused;
+    }
   }
   handle = fd;
   return kNoFailure;
@@ -154,9 +155,12 @@ std::uint16_t CreateForWriting(const std::string& path, bool with_read,
       return kPathNotFound;  // O_CREAT: a directory is missing
     return MapOsError(code, TAccess::kWriting);
   }
-  std::uint16_t failure = HoldExclusively(fd);
-  if (failure == kNoFailure && IsRegularFile(fd) && ::ftruncate(fd, 0) != 0) {
-    failure = MapOsError(errno, TAccess::kWriting);
+  std::uint16_t failure = kNoFailure;
+  if (IsRegularFile(fd)) {
+    failure = HoldExclusively(fd);
+    if (failure == kNoFailure && ::ftruncate(fd, 0) != 0) {
+      failure = MapOsError(errno, TAccess::kWriting);
+    }
   }
   if (failure != kNoFailure) {
     ::close(fd);

@@ -72,6 +72,12 @@ USAGE = (b"Usage: quarnel <input hex file> <output file> [format specifier]\r\n"
          b"\t\t\t-c : CSV numerical output\r\n")
 
 
+def show(data, limit=300):
+    """`data` for a failure report, cut to `limit` characters."""
+    text = repr(data)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
 def error(message):
     return b"Error: " + message + b"\n\r\n"
 
@@ -204,18 +210,25 @@ add(
          stdout=b"2,51,122,8,0\n"),
 )
 
-# A larger image that crosses every read and write buffer.
+# A larger image that crosses every read and write buffer, and the output
+# of each form in a file.
 BIG = bytes((i * 7 + (i >> 8)) & 0xFF for i in range(300_000))
+BIG_FILE = {
+    "-b": BIG,
+    "-t": b"".join(b"0x%02X " % b for b in BIG),
+    "-8": b"".join(format(b, "08b")[::-1].encode() for b in BIG),
+    "-c": b",".join(str(b).encode() for b in BIG),
+}
 
 add(
     Case("large_image_raw_bytes", ["big.hex", "big.bin"],
          files={"big.hex": hex_file(BIG)}, outputs={"big.bin": BIG}),
     Case("large_image_csv_screen", ["big.hex", "screen", "c"],
          files={"big.hex": hex_file(BIG, b"\n")},
-         stdout=b",".join(str(b).encode() for b in BIG) + b"\n"),
+         stdout=BIG_FILE["-c"] + b"\n"),
     Case("large_image_hex_file", ["big.hex", "big.txt", "-t"],
          files={"big.hex": hex_file(BIG, b"\r")},
-         outputs={"big.txt": b"".join(b"0x%02X " % b for b in BIG)}),
+         outputs={"big.txt": BIG_FILE["-t"]}),
 )
 
 # --- Writing -------------------------------------------------------------
@@ -290,6 +303,16 @@ def limited(kind, value):
     return around
 
 
+def fifos(*names, preexec=None):
+    """An `around` that makes the FIFOs `names` in the case's directory."""
+    @contextlib.contextmanager
+    def around(context):
+        for name in names:
+            os.mkfifo(os.path.join(context.root, name))
+        yield {"preexec": preexec} if preexec else {}
+    return around
+
+
 @contextlib.contextmanager
 def symlink_loop(context):
     os.symlink("loop", os.path.join(context.root, "loop"))
@@ -299,10 +322,7 @@ def symlink_loop(context):
 def fifo_input(name, content, limit_files_to):
     """`name` is a FIFO that receives `content` once the program has opened
     it; before it is written, the program's open-file limit is lowered."""
-    @contextlib.contextmanager
-    def around(context):
-        os.mkfifo(os.path.join(context.root, name))
-        yield {}
+    around = fifos(name)
 
     def during(context, process):
         # Opening for writing waits until the program has opened for reading.
@@ -430,10 +450,7 @@ import time  # noqa: E402
 def late_fifo_reader(name, keep_as):
     """`name` is a FIFO target whose reader comes only after the program has
     started; what it reads is kept in the file `keep_as`."""
-    @contextlib.contextmanager
-    def around(context):
-        os.mkfifo(os.path.join(context.root, name))
-        yield {}
+    around = fifos(name)
 
     def during(context, _process):
         time.sleep(0.3)
@@ -493,14 +510,6 @@ add(Case("device_target_shared_with_other_writers",
     Case("device_input_shared_with_other_readers", ["/dev/null", "screen"],
          around=dev_null_locked, platforms=LINUX))
 
-# Output as each form writes it to a file.
-BIG_FILE = {
-    "-b": BIG,
-    "-t": b"".join(b"0x%02X " % b for b in BIG),
-    "-8": b"".join(format(b, "08b")[::-1].encode() for b in BIG),
-    "-c": b",".join(str(b).encode() for b in BIG),
-}
-
 for flag in ["-b", "-t", "-8", "-c"]:
     # Past the limit the write fails; what reached the file is the start of
     # the output, to the byte.
@@ -541,21 +550,10 @@ def nonblocking_stdout_pipe(args, expected):
 
 add(Case("nonblocking_stdout_screen", [], files={"big.hex": hex_file(BIG)},
          sweep=nonblocking_stdout_pipe(
-             ["big.hex", "screen", "-c"],
-             b",".join(str(b).encode() for b in BIG) + b"\n"),
+             ["big.hex", "screen", "-c"], BIG_FILE["-c"] + b"\n"),
          platforms=LINUX),
     Case("nonblocking_stdout_raw_bytes", [], files={"big.hex": hex_file(BIG)},
          sweep=nonblocking_stdout_pipe(["big.hex", ""], BIG), platforms=LINUX))
-
-
-def waiting_on_fifo(name):
-    """The program blocks reading the FIFO `name`, whose writer never
-    writes; `during` can act once it is past its start-up."""
-    @contextlib.contextmanager
-    def around(context):
-        os.mkfifo(os.path.join(context.root, name))
-        yield {"preexec": lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0))}
-    return around
 
 
 def sent_signal(name, number):
@@ -584,7 +582,10 @@ def sent_signal(name, number):
 for number in [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL]:
     # Sent by somebody else, not a fault of the program: the default action.
     add(Case("signal_from_outside_%s" % number.name, ["wait.fifo", "screen"],
-             around=waiting_on_fifo("wait.fifo"),
+             # The program blocks reading a FIFO whose writer never writes;
+             # no core file is written when the signal ends it.
+             around=fifos("wait.fifo", preexec=lambda: resource.setrlimit(
+                 resource.RLIMIT_CORE, (0, 0))),
              during=sent_signal("wait.fifo", number), exit=-number,
              stderr=None, platforms=LINUX))
 
@@ -619,18 +620,13 @@ def address_space_sweep(args, expected, must_end_in):
                 endings.add("error line" if run.stdout != expected else "success")
             else:
                 problems.append("limit %d KiB: exit %d, stdout %s, stderr %s"
-                                % (limit >> 10, run.returncode, show(run.stdout),
-                                   show(run.stderr)))
+                                % (limit >> 10, run.returncode,
+                                   show(run.stdout, 120), show(run.stderr, 120)))
         for ending in must_end_in:
             if ending not in endings:
                 problems.append("no run ended in the %s" % ending)
         return problems[:5]
     return sweep
-
-
-def show(data, limit=120):
-    text = repr(data)
-    return text if len(text) <= limit else text[:limit] + "..."
 
 
 add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE, ["success", "run-time error report"]),
@@ -652,10 +648,7 @@ LARGEST_IMAGE = (1 << 31) - 1
 
 def streamed_image(name, size):
     """The FIFO `name` carries a hex file of `size` data bytes."""
-    @contextlib.contextmanager
-    def around(context):
-        os.mkfifo(os.path.join(context.root, name))
-        yield {}
+    around = fifos(name)
 
     def write(context):
         block = (record(SIXTEEN) + b"\r\n") * 4096
@@ -686,13 +679,8 @@ def count_fifo(context, name, keep_as):
 
 
 def largest_image():
-    around_in, write = streamed_image("in.fifo", LARGEST_IMAGE)
-
-    @contextlib.contextmanager
-    def around(context):
-        with around_in(context):
-            os.mkfifo(os.path.join(context.root, "out.fifo"))
-            yield {}
+    _, write = streamed_image("in.fifo", LARGEST_IMAGE)
+    around = fifos("in.fifo", "out.fifo")
 
     def during(context, _process):
         reader = threading.Thread(target=count_fifo,

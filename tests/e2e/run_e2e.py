@@ -19,6 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
+from cases import show  # noqa: E402
 
 TIMEOUT_SECONDS = 120
 
@@ -31,11 +32,6 @@ def write_fixtures(root, case):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
-
-
-def show(data, limit=300):
-    text = repr(data)
-    return text if len(text) <= limit else text[:limit] + "..."
 
 
 # Changes to the unprivileged user "nobody", since the tests run as root.
