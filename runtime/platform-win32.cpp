@@ -233,8 +233,12 @@ LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* fault) {
   *reinterpret_cast<DWORD64*>(context->Rsp) = context->Rip;
   context->Rip = reinterpret_cast<DWORD64>(&RaiseFault);
 #else
+  // The DWARF unwinder looks a return address up one byte back, inside the
+  // call it returns from; one past the faulting instruction's first byte
+  // makes that lookup land on the instruction itself, also when it is the
+  // first of its function.
   context->Esp -= sizeof(DWORD);
-  *reinterpret_cast<DWORD*>(context->Esp) = context->Eip;
+  *reinterpret_cast<DWORD*>(context->Esp) = context->Eip + 1;
   context->Eip = reinterpret_cast<DWORD>(&RaiseFault);
 #endif
   return EXCEPTION_CONTINUE_EXECUTION;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "tests/support/emulator.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ TEST(TBinaryCollection, HoldsExactlyTheLargestLength) {
   try {
     image.Room(kLargest - 1);  // up to the largest length exactly
   } catch (const Exception&) {
+    // Under the 32-bit emulator any skip or failure report crashes the
+    // emulated process, so there the case ends here silently.
+    if (UnderI386Emulator()) return;
     GTEST_SKIP() << "no room for 2 GiB of address space here";
   }
   image.Commit(kLargest - 2);
