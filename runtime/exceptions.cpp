@@ -3,11 +3,19 @@
 #include <new>
 #include <optional>
 
+#include "runtime/call_stack.h"
+
 // GCC and Clang both give the caller's address here; the constructor is kept
 // out of line so that the address is the raise site, not this file.
 __attribute__((noinline)) Exception::Exception(std::string message)
-    : FMessage(std::make_shared<const std::string>(std::move(message))),
-      FRaiseAddress(__builtin_return_address(0)) {}
+    : FMessage(std::make_shared<const std::string>(std::move(message))) {
+  SetRaiseAddress(__builtin_return_address(0));
+}
+
+void Exception::SetRaiseAddress(const void* address) {
+  FRaiseAddress = address;
+  FCallerCount = WalkCallers(address, FCallers.data(), FCallers.size());
+}
 
 Exception::~Exception() = default;
 

@@ -6,14 +6,21 @@
 // heap is exhausted.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
-// Root of all failures: a message text and the code address it was raised at.
+// Root of all failures: a message text, the code address it was raised at
+// and the routines that called the raiser.
 class Exception {
  public:
+  // The most callers recorded at a raise.
+  static constexpr std::size_t kMostCallers = 16;
+
   // Records the caller's code address as the raise address.
   explicit Exception(std::string message);
   virtual ~Exception();
@@ -25,11 +32,21 @@ class Exception {
   virtual const char* ClassName() const { return "Exception"; }
 
   const void* RaiseAddress() const { return FRaiseAddress; }
-  void SetRaiseAddress(const void* address) { FRaiseAddress = address; }
+  // Also records the callers of the routine at `address` from the current
+  // stack, which must still hold it; allocates nothing.
+  void SetRaiseAddress(const void* address);
+
+  // Return addresses of the routines that called the raiser, innermost
+  // first.
+  std::span<const void* const> Callers() const {
+    return {FCallers.data(), FCallerCount};
+  }
 
  private:
   std::shared_ptr<const std::string> FMessage;
   const void* FRaiseAddress;
+  std::array<const void*, kMostCallers> FCallers{};
+  std::size_t FCallerCount = 0;
 };
 
 // Declares an exception class that adds nothing but its name.

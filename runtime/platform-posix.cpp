@@ -15,8 +15,10 @@
 #include "runtime/failures.h"
 #include "runtime/platform.h"
 
-// Start of the program's own image, placed there by the GNU and LLVM linkers.
+// Start of the program's own image and end of its code, placed there by the
+// GNU and LLVM linkers.
 extern "C" const char __executable_start[];
+extern "C" const char __etext[];
 
 namespace platform {
 
@@ -235,6 +237,12 @@ std::uint32_t ImageOffset(const void* address) {
   return static_cast<std::uint32_t>(
       reinterpret_cast<std::uintptr_t>(address) -
       reinterpret_cast<std::uintptr_t>(__executable_start));
+}
+
+bool IsInImage(const void* address) {
+  const auto code = reinterpret_cast<std::uintptr_t>(address);
+  return code >= reinterpret_cast<std::uintptr_t>(__executable_start) &&
+         code < reinterpret_cast<std::uintptr_t>(__etext);
 }
 
 namespace {

@@ -186,6 +186,17 @@ std::uint32_t ImageOffset(const void* address) {
       reinterpret_cast<std::uintptr_t>(::GetModuleHandleA(nullptr)));
 }
 
+bool IsInImage(const void* address) {
+  const auto* base =
+      reinterpret_cast<const unsigned char*>(::GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) -
+                                reinterpret_cast<std::uintptr_t>(base);
+  return offset < nt->OptionalHeader.SizeOfImage;
+}
+
 namespace {
 
 struct TFaultRow {

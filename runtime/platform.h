@@ -67,6 +67,10 @@ void PreferLargePages(void* block, std::size_t size);
 // run to run so that it can be looked up in the executable.
 std::uint32_t ImageOffset(const void* address);
 
+// True when `address` lies in the program's own code, not in a shared
+// library or the system's.
+bool IsInImage(const void* address);
+
 // Routes processor faults (invalid memory access, division by zero, illegal
 // instruction) into RaiseFailure with their run-time numbers. The same
 // signals sent by another process keep their default action, and a write

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <typeinfo>
 
+#include "runtime/call_stack.h"
 #include "runtime/exceptions.h"
 #include "runtime/platform.h"
 #include "runtime/standard_streams.h"
@@ -74,11 +76,12 @@ class TFixedText {
   std::string_view Text() const { return {FText, FSize}; }
 
  private:
-  char FText[128];
+  char FText[4096];  // the header and 257 caller lines
   std::size_t FSize = 0;
 };
 
 void FormatRunError(std::uint16_t number, const void* address,
+                    std::span<const void* const> callers,
                     TFixedText& report) {
   report.Add("Runtime error ");
   report.AddNumber(number);
@@ -86,8 +89,19 @@ void FormatRunError(std::uint16_t number, const void* address,
   report.AddAddress(address);
   report.Add("\r\n  $");
   report.AddAddress(address);
-  report.Add("\r\n\r\n");
+  report.Add("\r\n");
+  for (const void* caller : callers) {
+    report.Add("  $");
+    report.AddAddress(caller);
+    report.Add("\r\n");
+  }
+  report.Add("\r\n");
 }
+
+// A console shows only the innermost few callers; a file or pipe takes them
+// all.
+constexpr std::size_t kConsoleCallers = 9;
+constexpr std::size_t kMostCallers = 257;
 
 std::string ForeignClassName(const std::exception_ptr& failure) {
   try {
@@ -142,6 +156,10 @@ std::string FormatUnhandledExceptionReport(std::exception_ptr failure) {
             " :");
   lines.Add(description);
   lines.Add("  $" + AddressText(address));
+  if (address != nullptr) {
+    for (const void* caller : exception->Callers())
+      lines.Add("  $" + AddressText(caller));
+  }
   lines.Add("");
   return lines.text;
 }
@@ -150,14 +168,20 @@ void ReportUnhandledException(std::exception_ptr failure) {
   DeliverReport(FormatUnhandledExceptionReport(failure), kUnhandledStatus);
 }
 
-std::string FormatRunErrorReport(std::uint16_t number, const void* address) {
+std::string FormatRunErrorReport(std::uint16_t number, const void* address,
+                                 std::span<const void* const> callers) {
   TFixedText report;
-  FormatRunError(number, address, report);
+  FormatRunError(number, address, callers, report);
   return std::string(report.Text());
 }
 
 void ReportRunError(std::uint16_t number, const void* address) {
+  const void* callers[kMostCallers];
+  const std::size_t limit =
+      platform::IsConsole(platform::StandardOutput()) ? kConsoleCallers
+                                                      : kMostCallers;
+  const std::size_t count = WalkCallers(nullptr, callers, limit);
   TFixedText report;
-  FormatRunError(number, address, report);
+  FormatRunError(number, address, {callers, count}, report);
   DeliverReport(report.Text(), number);
 }

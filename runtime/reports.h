@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 
 class Exception;
@@ -24,13 +25,14 @@ std::string FormatExceptionReport(const Exception& failure);
 std::string FormatForeignExceptionReport(const void* address);
 
 // The unhandled-exception report: where it was raised, the class and the
-// message, the raise address again, and an empty line; each line ends in
-// CR LF. No callers are recorded.
+// message, the raise address again, a line for each caller recorded at the
+// raise, and an empty line; each line ends in CR LF.
 std::string FormatUnhandledExceptionReport(std::exception_ptr failure);
 
 // The run-time error report: "Runtime error N at $ADDRESS", the address
-// again, and an empty line.
-std::string FormatRunErrorReport(std::uint16_t number, const void* address);
+// again, a line for each of `callers`, and an empty line.
+std::string FormatRunErrorReport(std::uint16_t number, const void* address,
+                                 std::span<const void* const> callers = {});
 
 // Writes the unhandled-exception report of `failure` on the report stream
 // and ends the process with status 217. When that stream fails too, the
@@ -38,7 +40,8 @@ std::string FormatRunErrorReport(std::uint16_t number, const void* address);
 [[noreturn]] void ReportUnhandledException(std::exception_ptr failure);
 
 // Writes the run-time error report of `number` at `address` on the report
-// stream and ends the process with the number as its status. Needs no
-// memory: it also reports an exhausted heap, and a failure before the
-// streams are open.
+// stream and ends the process with the number as its status. The callers
+// are those of the routine that calls it, at most 9 on a console and 257
+// otherwise. Needs no memory: it also reports an exhausted heap, and a
+// failure before the streams are open.
 [[noreturn]] void ReportRunError(std::uint16_t number, const void* address);

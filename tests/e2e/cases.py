@@ -56,10 +56,16 @@ class Case:
     # one run above, given the context once the fixtures are written;
     # returns the problems found.
     sweep: Optional[Callable] = None
+    # Called with (context, stdout, stderr) after the run; returns the
+    # problems found beyond the comparisons above.
+    check: Optional[Callable] = None
 
 
 LINUX = frozenset({"linux"})
 WINDOWS = frozenset({"windows"})
+
+# As `stdout_to`: standard output is a pipe whose reading end is closed.
+CLOSED_PIPE = "<closed pipe>"
 
 # The command that runs the Windows helper which holds a file open unshared
 # (set by the harness).
@@ -334,9 +340,63 @@ def fifo_input(name, content, limit_files_to):
     return around, during
 
 
+# One or more lines of the calling routines follow the raise address.
+CALLER_LINES = rb"((?:  \$[0-9A-F]{8}\r\n)+)"
 UNHANDLED_DISK_FULL = re.compile(
     rb"An unhandled exception occurred at \$([0-9A-F]{8}) :\r\n"
-    rb"EInOutError : Disk Full\r\n  \$\1\r\n\r\n")
+    rb"EInOutError : Disk Full\r\n  \$\1\r\n" + CALLER_LINES + rb"\r\n")
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__))))
+OWN_SOURCES = tuple(os.path.join(SOURCE_ROOT, part, "")
+                    for part in ("app", "runtime", "ucommon"))
+
+
+def own_routine(name, place):
+    """Whether addr2line's answer is a routine of quarnel's own sources; a
+    build without debug information gives only the symbol's name."""
+    if "/" in place:
+        return place.startswith(OWN_SOURCES)
+    return name != "??" and not name.startswith(("std::", "__"))
+
+
+def callers_named(context, caller_lines):
+    """On Linux, addr2line names each caller line's routine: one of the
+    program's own, innermost first, so that the walk ends in main. Elsewhere
+    the lines' shape is all there is to check."""
+    addresses = re.findall(rb"  \$([0-9A-F]{8})\r\n", caller_lines)
+    if context.platform != "linux" or not addresses:
+        return [] if addresses else ["no caller lines"]
+    output = subprocess.run(
+        ["addr2line", "-a", "-f", "-C", "-i", "-e", context.command[-1]]
+        + ["0x" + a.decode() for a in addresses],
+        capture_output=True, text=True, check=True).stdout.splitlines()
+    # Per address: the address, then a routine and its place for each level
+    # of inlining, innermost first; the last pair is the routine that the
+    # address lies in.
+    answers = []
+    for line in output:
+        if line.startswith("0x"):
+            answers.append([])
+        else:
+            answers[-1].append(line)
+    routines = [(answer[-2], answer[-1]) if len(answer) >= 2 else ("??", "??")
+                for answer in answers]
+    problems = ["caller %s is %s at %s" % (address.decode(), name, place)
+                for address, (name, place) in zip(addresses, routines)
+                if not own_routine(name, place)]
+    if routines[-1][0] != "main":
+        problems.append("outermost caller is %s, not main" % routines[-1][0])
+    return problems
+
+
+def check_callers(pattern, group):
+    """A check that the caller lines matched by `pattern` name routines of
+    the program's own."""
+    def check(context, stdout, stderr):
+        match = pattern.fullmatch(stderr)
+        return callers_named(context, match.group(group)) if match else []
+    return check
 
 add(
     Case("output_held_by_another_process", ["nine.hex", "out.bin"],
@@ -354,9 +414,17 @@ add(
          platforms=LINUX),
     Case("screen_to_full_stdout", ["nine.hex", "screen"],
          files={"nine.hex": NINE_HEX}, stdout_to="/dev/full", stdout=None,
-         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX),
+         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX,
+         check=check_callers(UNHANDLED_DISK_FULL, 2)),
     Case("usage_to_full_stdout", [], stdout_to="/dev/full", stdout=None,
-         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX),
+         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX,
+         check=check_callers(UNHANDLED_DISK_FULL, 2)),
+    # Windows has no /dev/full; a pipe that nobody reads refuses the writes
+    # the same way. (On Linux the program ends by SIGPIPE there.)
+    Case("screen_to_closed_pipe", ["nine.hex", "screen"],
+         files={"nine.hex": NINE_HEX}, stdout_to=CLOSED_PIPE, stdout=None,
+         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=WINDOWS,
+         check=check_callers(UNHANDLED_DISK_FULL, 2)),
     Case("unmapped_error_code_fallback", ["nine.hex", "loop"],
          files={"nine.hex": NINE_HEX}, around=symlink_loop,
          stdout=error(b"Unknown Run-Time error : 040"), platforms=LINUX),
@@ -593,7 +661,7 @@ for number in [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL]:
 LOADER_REFUSAL = re.compile(rb".*(error while loading shared libraries|"
                             rb"cannot allocate TLS).*", re.S)
 RUN_ERROR = re.compile(rb"Runtime error (\d+) at \$([0-9A-F]{8})\r\n"
-                       rb"  \$\2\r\n\r\n")
+                       rb"  \$\2\r\n" + CALLER_LINES + rb"\r\n")
 
 
 def address_space_sweep(args, expected, must_end_in):
@@ -603,6 +671,7 @@ def address_space_sweep(args, expected, must_end_in):
     def sweep(context):
         problems = []
         endings = set()
+        callers_seen = set()
         for limit in range(1 << 20, 24 << 20, 16 << 10):
             run = subprocess.run(
                 context.command + args, cwd=context.root, capture_output=True,
@@ -615,6 +684,10 @@ def address_space_sweep(args, expected, must_end_in):
             elif report and run.returncode == int(report.group(1)) \
                     and not run.stderr:
                 endings.add("run-time error report")
+                if report.group(3) not in callers_seen:
+                    callers_seen.add(report.group(3))
+                    problems += ["limit %d KiB: %s" % (limit >> 10, problem)
+                                 for problem in callers_named(context, report.group(3))]
             elif run.stdout in (expected, error(b"Out of memory")) \
                     and run.returncode == 0 and not run.stderr:
                 endings.add("error line" if run.stdout != expected else "success")

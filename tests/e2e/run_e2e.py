@@ -57,7 +57,11 @@ def run_case(case, command, platform):
             return case.sweep(context)
         with case.around(context) as extra:
             stdout_file = None
-            if case.stdout_to:
+            if case.stdout_to == cases.CLOSED_PIPE:
+                reader, writer = os.pipe()
+                os.close(reader)
+                stdout_file = os.fdopen(writer, "wb")
+            elif case.stdout_to:
                 stdout_file = open(os.path.join(root, case.stdout_to), "wb")
             try:
                 process = subprocess.Popen(
@@ -88,6 +92,8 @@ def run_case(case, command, platform):
             if not case.stderr.fullmatch(stderr):
                 problems.append("stderr\n  expected /%s/\n  actual   %s"
                                 % (case.stderr.pattern.decode(), show(stderr)))
+        if case.check:
+            problems += case.check(context, stdout, stderr)
         if process.returncode != case.exit:
             problems.append("exit status %d, expected %d"
                             % (process.returncode, case.exit))

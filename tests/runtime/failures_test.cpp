@@ -8,6 +8,8 @@
 
 #include "runtime/exceptions.h"
 #include "runtime/platform.h"
+#include "tests/support/allocation_count.h"
+#include "tests/support/code_address.h"
 #include "tests/support/emulator.h"
 
 namespace {
@@ -16,16 +18,24 @@ struct TRaised {
   std::string class_name;
   std::string message;
   int io_number = -1;  // the EInOutError's number, -1 for other classes
+  const void* raise_address = nullptr;
+  const void* first_caller = nullptr;
 };
+
+const void* FirstCaller(const Exception& failure) {
+  return failure.Callers().empty() ? nullptr : failure.Callers()[0];
+}
 
 template <class TAction>
 TRaised Catch(TAction action) {
   try {
     action();
   } catch (const EInOutError& failure) {
-    return {failure.ClassName(), failure.Message(), failure.ErrorCode()};
+    return {failure.ClassName(), failure.Message(), failure.ErrorCode(),
+            failure.RaiseAddress(), FirstCaller(failure)};
   } catch (const Exception& failure) {
-    return {failure.ClassName(), failure.Message()};
+    return {failure.ClassName(), failure.Message(), -1,
+            failure.RaiseAddress(), FirstCaller(failure)};
   }
   return {"nothing raised", ""};
 }
@@ -110,10 +120,72 @@ __attribute__((noinline)) const void* RaiseSiteOfRaiser() {
 }
 
 TEST(Exception, RecordsAnAddressInsideItsRaiser) {
-  const auto* raiser = reinterpret_cast<const char*>(&RaiseSiteOfRaiser);
-  const auto* site = static_cast<const char*>(RaiseSiteOfRaiser());
-  EXPECT_GT(site, raiser);
-  EXPECT_LT(site, raiser + 256);
+  EXPECT_TRUE(LiesIn(RaiseSiteOfRaiser(), &RaiseSiteOfRaiser));
+}
+
+// Raisers two deep: the raise site lies in the inner one, and the first
+// recorded caller in the outer one.
+__attribute__((noinline)) void ChecksAFailure() {
+  CheckIoResult(101);
+  asm volatile("");  // no tail call: this frame stays on the stack
+}
+
+__attribute__((noinline)) void CallsTheCheck() {
+  ChecksAFailure();
+  asm volatile("");
+}
+
+__attribute__((noinline)) void RaisesOutOfMemory() {
+  RaiseFailure(kOutOfMemory, __builtin_return_address(0));
+}
+
+__attribute__((noinline)) void CallsTheRaiser() {
+  RaisesOutOfMemory();
+  asm volatile("");
+}
+
+__attribute__((noinline)) Exception BuiltHere() {
+  Exception failure("x");
+  asm volatile("");
+  return failure;
+}
+
+__attribute__((noinline)) Exception CallsTheBuilder() {
+  Exception failure = BuiltHere();
+  asm volatile("");
+  return failure;
+}
+
+TEST(Exception, RecordsTheCallersOfItsRaiser) {
+  const TRaised checked = Catch([] { CallsTheCheck(); });
+  EXPECT_TRUE(LiesIn(checked.raise_address, &ChecksAFailure));
+  EXPECT_TRUE(LiesIn(checked.first_caller, &CallsTheCheck));
+
+  // The pre-built object, copied at the raise: here the raise address is
+  // the raiser's own return address.
+  const TRaised out_of_memory = Catch([] { CallsTheRaiser(); });
+  EXPECT_EQ(out_of_memory.class_name, "EOutOfMemory");
+  EXPECT_TRUE(LiesIn(out_of_memory.raise_address, &CallsTheRaiser));
+  EXPECT_NE(out_of_memory.first_caller, nullptr);
+
+  const Exception built = CallsTheBuilder();
+  EXPECT_TRUE(LiesIn(built.RaiseAddress(), &BuiltHere));
+  ASSERT_FALSE(built.Callers().empty());
+  EXPECT_TRUE(LiesIn(built.Callers()[0], &CallsTheBuilder));
+  EXPECT_LE(built.Callers().size(), Exception::kMostCallers);
+}
+
+// With the heap exhausted only the pre-built object can be raised: the
+// copy and its callers need no memory.
+TEST(Exception, RaisingThePrebuiltObjectAllocatesNothing) {
+  CreateHeapFailureObjects();
+  const std::size_t before = AllocationCount();
+  try {
+    CallsTheRaiser();
+  } catch (const EOutOfMemory& failure) {
+    EXPECT_FALSE(failure.Callers().empty());
+  }
+  EXPECT_EQ(AllocationCount(), before);
 }
 
 TEST(AsException, BadAllocIsThePrebuiltOutOfMemoryObject) {
@@ -149,6 +221,11 @@ __attribute__((noinline, no_sanitize("undefined"))) int Divide(int dividend,
 
 volatile int fault_result;  // keeps the faulting calls from being dropped
 
+__attribute__((noinline)) void ReadsThroughNull() {
+  fault_result = ReadThrough(nullptr);
+  asm volatile("");
+}
+
 // Called through a volatile pointer: a function that only traps is known
 // not to throw, and the optimiser would drop the handler around its call.
 void TrapNow() { __builtin_trap(); }
@@ -157,9 +234,11 @@ void (*volatile const Trap)() = TrapNow;
 
 TEST(ProcessorFaults, BecomeExceptions) {
   platform::InstallFaultHandlers();
-  const TRaised access = Catch([] { fault_result = ReadThrough(nullptr); });
+  const TRaised access = Catch([] { ReadsThroughNull(); });
   EXPECT_EQ(access.class_name, "EAccessViolation");
   EXPECT_EQ(access.message, "Access violation");
+  // Raised at the faulting instruction, called from where it was called.
+  EXPECT_TRUE(LiesIn(access.first_caller, &ReadsThroughNull));
 
   const TRaised division = Catch([] { fault_result = Divide(1, 0); });
   if (UnderI386Emulator()) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <regex>
 #include <stdexcept>
+#include <vector>
 
 #include "runtime/exceptions.h"
 #include "runtime/platform.h"
@@ -57,8 +59,10 @@ TEST(FormatForeignExceptionReport, AddressAndDot) {
 }
 
 TEST(FormatUnhandledExceptionReport, ClassAndMessage) {
-  const std::string report = FormatUnhandledExceptionReport(
-      std::make_exception_ptr(EInOutError(101, "Disk Full")));
+  EInOutError failure(101, "Disk Full");
+  failure.SetRaiseAddress(reinterpret_cast<const void*>(&Masked));
+  const std::string report =
+      FormatUnhandledExceptionReport(std::make_exception_ptr(failure));
   EXPECT_EQ(Masked(report),
             "An unhandled exception occurred at $ADDRESS :\r\n"
             "EInOutError : Disk Full\r\n"
@@ -66,6 +70,32 @@ TEST(FormatUnhandledExceptionReport, ClassAndMessage) {
             "\r\n");
   // The address on the first line is the one repeated on the third.
   EXPECT_EQ(report.substr(36, 8), report.substr(report.find("  $") + 3, 8));
+}
+
+// A line for each recorded caller, innermost first, after the raise
+// address.
+TEST(FormatUnhandledExceptionReport, ListsTheCallers) {
+  const EInOutError failure(101, "Disk Full");  // raised here
+  ASSERT_FALSE(failure.Callers().empty());
+  std::string callers;
+  for (const void* caller : failure.Callers())
+    callers += "  $" + AddressText(caller) + "\r\n";
+  const std::string address = AddressText(failure.RaiseAddress());
+  EXPECT_EQ(FormatUnhandledExceptionReport(std::make_exception_ptr(failure)),
+            "An unhandled exception occurred at $" + address + " :\r\n" +
+                "EInOutError : Disk Full\r\n  $" + address + "\r\n" +
+                callers + "\r\n");
+}
+
+// The pre-built object stands for a std::bad_alloc raised by the C++
+// runtime: neither a raise address nor callers are known.
+TEST(FormatUnhandledExceptionReport, BadAllocHasNoAddressOrCallers) {
+  EXPECT_EQ(FormatUnhandledExceptionReport(
+                std::make_exception_ptr(std::bad_alloc())),
+            "An unhandled exception occurred at $00000000 :\r\n"
+            "EOutOfMemory : Out of memory\r\n"
+            "  $00000000\r\n"
+            "\r\n");
 }
 
 // The report shows the exception's own raise address, as an offset into
@@ -100,6 +130,24 @@ TEST(FormatUnhandledExceptionReport, ForeignObject) {
 TEST(FormatRunErrorReport, NumberAndAddress) {
   EXPECT_EQ(FormatRunErrorReport(217, nullptr),
             "Runtime error 217 at $00000000\r\n  $00000000\r\n\r\n");
+}
+
+TEST(FormatRunErrorReport, ALineForEachCaller) {
+  const auto* code = reinterpret_cast<const char*>(&Masked);
+  const char* image_start = code - platform::ImageOffset(code);
+  const void* callers[] = {image_start + 0x10, image_start + 0xABCDEF};
+  EXPECT_EQ(FormatRunErrorReport(203, image_start + 0x20, callers),
+            "Runtime error 203 at $00000020\r\n  $00000020\r\n"
+            "  $00000010\r\n  $00ABCDEF\r\n\r\n");
+}
+
+// 257 callers, the most a report shows, fit its fixed buffer.
+TEST(FormatRunErrorReport, RoomForTheLongestWalk) {
+  std::vector<const void*> callers(257, nullptr);
+  const std::string report = FormatRunErrorReport(65535, nullptr, callers);
+  // The first line, the address line, a line per caller, the empty line.
+  EXPECT_EQ(report.size(), 34 + 13 + 257 * 13 + 2);
+  EXPECT_EQ(report.substr(report.size() - 15), "  $00000000\r\n\r\n");
 }
 
 }  // namespace
