@@ -235,6 +235,19 @@ thread_local const void* fault_address = nullptr;
 
 [[noreturn]] void RaiseFault() { RaiseFailure(fault_number, fault_address); }
 
+#if defined(_M_X64) || defined(__x86_64__)
+// A call leaves the stack 8 bytes off a 16-byte boundary, which the code
+// entered expects; faulting code can stand at either offset. Entered with the
+// other one, this calls RaiseFault with the offset a call gives, and holds
+// no frame of its own: the unwinder finds the faulting instruction's address
+// right at the stack pointer, as in a leaf routine.
+__attribute__((naked, noreturn)) void RaiseFaultRealigned() {
+  asm volatile(
+      "call %P0\n\t"
+      "ud2" ::"i"(&RaiseFault));
+}
+#endif
+
 LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* fault) {
   fault_number = FaultNumber(fault->ExceptionRecord->ExceptionCode);
   fault_address = fault->ExceptionRecord->ExceptionAddress;
@@ -242,7 +255,9 @@ LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* fault) {
 #if defined(_M_X64) || defined(__x86_64__)
   context->Rsp -= sizeof(DWORD64);
   *reinterpret_cast<DWORD64*>(context->Rsp) = context->Rip;
-  context->Rip = reinterpret_cast<DWORD64>(&RaiseFault);
+  context->Rip = context->Rsp % 16 == 8
+                     ? reinterpret_cast<DWORD64>(&RaiseFault)
+                     : reinterpret_cast<DWORD64>(&RaiseFaultRealigned);
 #else
   // The DWARF unwinder looks a return address up one byte back, inside the
   // call it returns from; one past the faulting instruction's first byte

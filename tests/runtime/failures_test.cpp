@@ -219,7 +219,13 @@ __attribute__((noinline, no_sanitize("undefined"))) int Divide(int dividend,
   return dividend / divide_by;
 }
 
+__attribute__((noinline, noclone, no_sanitize("undefined"))) int DivideInLeaf(
+    int dividend, int divisor) {
+  return dividend / divisor;
+}
+
 volatile int fault_result;  // keeps the faulting calls from being dropped
+volatile int zero = 0;      // a divisor the compiler cannot see
 
 __attribute__((noinline)) void ReadsThroughNull() {
   fault_result = ReadThrough(nullptr);
@@ -240,15 +246,22 @@ TEST(ProcessorFaults, BecomeExceptions) {
   // Raised at the faulting instruction, called from where it was called.
   EXPECT_TRUE(LiesIn(access.first_caller, &ReadsThroughNull));
 
-  const TRaised division = Catch([] { fault_result = Divide(1, 0); });
-  if (UnderI386Emulator()) {
-    // qemu-user delivers an integer division by zero to 32-bit Windows code
-    // as an invalid floating-point operation: the emulator's code, not ours.
-    EXPECT_EQ(division.class_name, "EInvalidOp");
-  } else {
-    EXPECT_EQ(division.class_name, "EDivByZero");
-    EXPECT_EQ(division.message, "Division by zero");
+  // In a routine with a frame of its own, and in a leaf, where the stack
+  // at the fault is as the call left it, not as the routine's body keeps it.
+  const TRaised divisions[] = {
+      Catch([] { fault_result = Divide(1, 0); }),
+      Catch([] { fault_result = DivideInLeaf(1, zero); })};
+  for (const TRaised& division : divisions) {
+    if (UnderI386Emulator()) {
+      // qemu-user delivers an integer division by zero to 32-bit Windows
+      // code as an invalid floating-point operation: the emulator's code.
+      EXPECT_EQ(division.class_name, "EInvalidOp");
+    } else {
+      EXPECT_EQ(division.class_name, "EDivByZero");
+      EXPECT_EQ(division.message, "Division by zero");
+    }
   }
+  EXPECT_TRUE(LiesIn(divisions[1].raise_address, &DivideInLeaf));
 
   // A second fault after the first is handled the same way.
   EXPECT_EQ(Catch([] { fault_result = ReadThrough(nullptr); }).class_name,
