@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Times each of quarnel's eight jobs against the floor of copying its bytes:
+`cat IN > /dev/null; cat OUT > TARGET`, where OUT holds exactly the bytes
+that quarnel writes for the job. Runs are interleaved (quarnel, floor,
+quarnel, ...) so that both see the same state of the machine; the table
+shows medians of wall and CPU time and quarnel's time divided by the floor's.
+A last row times a whole run on the bundled example against `cat` of it."""
+
+import argparse
+import os
+import platform
+import resource
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+JOBS = [  # (name, quarnel's arguments after IN, whether OUT goes to stdout)
+    ("screen -b", ["screen"], True),
+    ("file -b", ["OUT"], False),
+    ("screen -t", ["screen", "-t"], True),
+    ("file -t", ["OUT", "-t"], False),
+    ("screen -8", ["screen", "-8"], True),
+    ("file -8", ["OUT", "-8"], False),
+    ("screen -c", ["screen", "-c"], True),
+    ("file -c", ["OUT", "-c"], False),
+]
+
+
+def timed(command):
+    """Wall and CPU seconds of a shell command and all its children."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(["sh", "-c", command], check=True)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
+
+
+def interleaved(commands, runs, prepare):
+    """Medians (wall, cpu) of each command, run in turns after one warm-up."""
+    samples = [[] for _ in commands]
+    for round_number in range(runs + 1):
+        for index, command in enumerate(commands):
+            prepare()
+            result = timed(command)
+            if round_number > 0:
+                samples[index].append(result)
+    return [(statistics.median(s[0] for s in runs_of),
+             statistics.median(s[1] for s in runs_of)) for runs_of in samples]
+
+
+def machine():
+    cpu = platform.processor() or platform.machine()
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return "%s, %d cores, Linux %s" % (cpu, os.cpu_count(), platform.release())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quarnel", required=True)
+    parser.add_argument("--generator", required=True)
+    parser.add_argument("--example", default="examples/firmware.hex")
+    parser.add_argument("--sizes", nargs="+", default=["32M", "256M"])
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--small-runs", type=int, default=200)
+    args = parser.parse_args()
+    q = os.path.abspath(args.quarnel)
+
+    print("Machine: %s; %s; medians of %d interleaved runs.\n"
+          % (machine(), time.strftime("%Y-%m-%d"), args.runs))
+    print("| image | job | quarnel wall | floor wall | wall ratio "
+          "| quarnel CPU | floor CPU | CPU ratio |")
+    print("|---|---|---|---|---|---|---|---|")
+    with tempfile.TemporaryDirectory(prefix="quarnel-floor-") as work:
+        for size in args.sizes:
+            hexfile = os.path.join(work, "in.hex")
+            subprocess.run([args.generator, size, hexfile], check=True)
+            for name, job_args, to_stdout in JOBS:
+                out = os.path.join(work, "out")
+                expected = os.path.join(work, "expected")
+                target = os.path.join(work, "target")
+                argv = [a if a != "OUT" else out for a in job_args]
+                mine = "%s %s %s" % (q, hexfile, " ".join(argv))
+                if to_stdout:
+                    mine += " > " + out
+                # OUT: exactly what quarnel writes for this job.
+                subprocess.run(["sh", "-c", mine], check=True)
+                os.replace(out, expected)
+                floor = "cat %s > /dev/null; cat %s > %s" % (hexfile, expected, target)
+
+                def prepare():
+                    for path in (out, target):
+                        if os.path.exists(path):
+                            os.remove(path)
+                (q_wall, q_cpu), (f_wall, f_cpu) = interleaved(
+                    [mine, floor], args.runs, prepare)
+                print("| %s | `%s` | %.3f s | %.3f s | **%.2f** | %.3f s | %.3f s | %.2f |"
+                      % (size, name, q_wall, f_wall, q_wall / f_wall,
+                         q_cpu, f_cpu, q_cpu / f_cpu if f_cpu else float("nan")))
+            os.remove(hexfile)
+        example = os.path.abspath(args.example)
+        small = "%s %s screen > /dev/null" % (q, example)
+        cat = "cat %s > /dev/null" % example
+        (q_wall, q_cpu), (f_wall, f_cpu) = interleaved(
+            [small, cat], args.small_runs, lambda: None)
+        print("| %d B | `screen` on the example vs `cat` | %.2f ms | %.2f ms | **%.2f** | %.2f ms | %.2f ms | %.2f |"
+              % (os.path.getsize(example), q_wall * 1e3, f_wall * 1e3,
+                 q_wall / f_wall, q_cpu * 1e3, f_cpu * 1e3,
+                 q_cpu / f_cpu if f_cpu else float("nan")))
+
+
+if __name__ == "__main__":
+    shutil.which("cat") or exit("cat is needed")
+    main()
