@@ -68,6 +68,16 @@ bool IsRegularFile(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Empties a file that holds something. An empty one (a new one) is left
+// alone: truncating it anyway makes ext4 write the file out at its close, as
+// it does when an old file's contents are replaced.
+std::uint16_t Empty(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && info.st_size == 0) return kNoFailure;
+  if (::ftruncate(fd, 0) != 0) return MapOsError(errno, TAccess::kWriting);
+  return kNoFailure;
+}
+
 // Takes the exclusive hold; only another holder refuses it. Callers hold
 // regular files only: a device, a FIFO or a terminal has no contents for
 // two writers to mix up, so it is shared as the system shares it. A file
@@ -160,9 +170,7 @@ std::uint16_t CreateForWriting(const std::string& path, bool with_read,
   std::uint16_t failure = kNoFailure;
   if (IsRegularFile(fd)) {
     failure = HoldExclusively(fd);
-    if (failure == kNoFailure && ::ftruncate(fd, 0) != 0) {
-      failure = MapOsError(errno, TAccess::kWriting);
-    }
+    if (failure == kNoFailure) failure = Empty(fd);
   }
   if (failure != kNoFailure) {
     ::close(fd);

@@ -63,6 +63,16 @@ class TTextOutput {
     FBuffer[FLength++] = c;
   }
 
+  // For writers that form many pieces at once, on a stream that is not a
+  // console: room for `size` bytes (at most the capacity) behind those
+  // buffered, which count once passed to Commit.
+  char* Room(std::size_t size) {
+    if (size > FCapacity - FLength) Flush();
+    return FBuffer.get() + FLength;
+  }
+  void Commit(std::size_t size) { FLength += size; }
+  std::size_t Capacity() const { return FCapacity; }
+
   // Writes `text` and the line terminator CR LF.
   void WriteLine(std::string_view text);
 

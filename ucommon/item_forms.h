@@ -8,11 +8,14 @@
 
 namespace item_forms {
 
+// Each form is padded to a power of two, so that a writer may copy a whole
+// entry in one move and count only the form's own length.
 struct TTables {
-  char hex[256][5];      // "0x4F "
-  char bits[256][9];     // "11110010 ", bit 0 first
+  char hex[256][8];      // "0x4F " and padding
+  char bits[256][16];    // "11110010 ", bit 0 first, and padding
   char decimal[256][4];  // ",79" and padding; length in decimal_length
   std::uint8_t decimal_length[256];  // without the comma
+  char text[256][1];                 // the character, or "." if not printable
 };
 
 constexpr TTables MakeTables() {
@@ -36,6 +39,7 @@ constexpr TTables MakeTables() {
     if (v >= 10) decimal[length++] = static_cast<char>('0' + v / 10 % 10);
     decimal[length++] = static_cast<char>('0' + v % 10);
     tables.decimal_length[v] = static_cast<std::uint8_t>(length);
+    tables.text[v][0] = v >= 32 && v <= 126 ? static_cast<char>(v) : '.';
   }
   return tables;
 }
@@ -74,5 +78,5 @@ inline std::string_view CommaAndDecimalItem(std::uint8_t value) {
 
 // The character itself when printable (32 to 126), otherwise ".".
 inline char CharacterItem(std::uint8_t value) {
-  return value >= 32 && value <= 126 ? static_cast<char>(value) : '.';
+  return item_forms::kTables.text[value][0];
 }

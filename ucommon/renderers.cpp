@@ -1,5 +1,8 @@
 #include "ucommon/renderers.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/files.h"
 #include "runtime/standard_streams.h"
 #include "ucommon/item_forms.h"
@@ -16,11 +19,48 @@ void WritePiece(TTextOutput& out, char piece) {
   out.EndWrite();
 }
 
+// A console gets each item as it is written, so there the forms go item by
+// item. Anywhere else a block of items is formed straight in the stream's
+// buffer: the same bytes, without a call per item.
+
+using item_forms::kTables;
+
+// Room a bulk block may take beyond its items: the line breaks around it and
+// a whole padded table entry copied at its last item.
+constexpr std::size_t kSlack = 16;
+
+// Image bytes per bulk block, whole groups of eight: as many as the stream's
+// buffer takes when eight bytes yield at most `most_per_eight` characters.
+std::size_t BlockBytes(const TTextOutput& out, std::size_t most_per_eight) {
+  const std::size_t groups = (out.Capacity() - kSlack) / most_per_eight;
+  return std::max<std::size_t>(groups, 1) * 8;
+}
+
 // One item per byte, with nothing between them.
 template <class TItem>
 void WriteEach(const TBinaryCollection& image, TTextOutput& out, TItem item) {
   for (TBinaryCollection::TLength i = 0; i < image.Length(); ++i) {
     WritePiece(out, item(image[i]));
+  }
+}
+
+// The same in bulk: each item a table entry of kStride characters, of which
+// the first kItem count.
+template <std::size_t kItem, std::size_t kStride>
+void WriteEachInBulk(const TBinaryCollection& image, TTextOutput& out,
+                     const char (&table)[256][kStride]) {
+  const std::uint8_t* data = image.Data();
+  const std::size_t length = static_cast<std::size_t>(image.Length());
+  const std::size_t block = BlockBytes(out, 8 * kItem);
+  for (std::size_t start = 0; start < length; start += block) {
+    const std::size_t end = std::min(length, start + block);
+    char* const first = out.Room(block * kItem + kSlack);
+    char* at = first;
+    for (std::size_t i = start; i < end; ++i) {
+      std::memcpy(at, table[data[i]], kStride);
+      at += kItem;
+    }
+    out.Commit(static_cast<std::size_t>(at - first));
   }
 }
 
@@ -43,6 +83,66 @@ void WriteGroupedLines(const TBinaryCollection& image, TTextOutput& out,
   WritePiece(out, '\n');
 }
 
+template <std::size_t kItem, std::size_t kStride>
+char* PutItems(char* at, const std::uint8_t* bytes, std::size_t count,
+               const char (&table)[256][kStride]) {
+  for (std::size_t k = 0; k < count; ++k) {
+    std::memcpy(at, table[bytes[k]], kStride);
+    at += kItem;
+  }
+  return at;
+}
+
+// The same in bulk. Blocks hold whole lines, so each starts a line.
+template <std::size_t kItem, std::size_t kStride>
+void WriteGroupedLinesInBulk(const TBinaryCollection& image, TTextOutput& out,
+                             const char (&table)[256][kStride]) {
+  constexpr std::size_t kLine = 8 * kItem + 2;  // with its TAB and line break
+  const std::uint8_t* data = image.Data();
+  const std::size_t length = static_cast<std::size_t>(image.Length());
+  const std::size_t block = BlockBytes(out, kLine);
+  for (std::size_t start = 0; start < length; start += block) {
+    const std::size_t end = std::min(length, start + block);
+    char* const first = out.Room(block / 8 * kLine + kSlack);
+    char* at = first;
+    for (std::size_t i = start; i < end; i += 8) {
+      if (i != 0) *at++ = '\n';
+      const std::size_t on_line = std::min<std::size_t>(8, end - i);
+      at = PutItems<kItem>(at, data + i, std::min<std::size_t>(on_line, 4),
+                           table);
+      if (on_line > 4) {
+        *at++ = '\t';
+        at = PutItems<kItem>(at, data + i + 4, on_line - 4, table);
+      }
+    }
+    out.Commit(static_cast<std::size_t>(at - first));
+  }
+  WritePiece(out, '\n');
+}
+
+// Decimal values separated by commas, in bulk.
+void WriteDecimalListInBulk(const TBinaryCollection& image, TTextOutput& out) {
+  const std::uint8_t* data = image.Data();
+  const std::size_t length = static_cast<std::size_t>(image.Length());
+  const std::size_t block = BlockBytes(out, 8 * 4);
+  for (std::size_t start = 0; start < length; start += block) {
+    const std::size_t end = std::min(length, start + block);
+    char* const first = out.Room(block * 4 + kSlack);
+    char* at = first;
+    std::size_t i = start;
+    if (i == 0) {  // the first value has no comma before it
+      std::memcpy(at, kTables.decimal[data[0]] + 1, 3);
+      at += kTables.decimal_length[data[0]];
+      ++i;
+    }
+    for (; i < end; ++i) {
+      std::memcpy(at, kTables.decimal[data[i]], 4);
+      at += kTables.decimal_length[data[i]] + 1u;
+    }
+    out.Commit(static_cast<std::size_t>(at - first));
+  }
+}
+
 void SaveAsTextFile(const TBinaryCollection& image, const std::string& path,
                     void (*form)(const TBinaryCollection&, TTextOutput&)) {
   TTextFile file(path);
@@ -53,18 +153,24 @@ void SaveAsTextFile(const TBinaryCollection& image, const std::string& path,
 }  // namespace
 
 void WriteHexLines(const TBinaryCollection& image, TTextOutput& out) {
-  WriteGroupedLines(image, out, HexItemWithSpace);
+  if (out.IsConsole()) return WriteGroupedLines(image, out, HexItemWithSpace);
+  WriteGroupedLinesInBulk<5>(image, out, kTables.hex);
 }
 
 void WriteBitLines(const TBinaryCollection& image, TTextOutput& out) {
-  WriteGroupedLines(image, out, BitStringWithSpace);
+  if (out.IsConsole()) {
+    return WriteGroupedLines(image, out, BitStringWithSpace);
+  }
+  WriteGroupedLinesInBulk<9>(image, out, kTables.bits);
 }
 
 void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
-  WriteEach(image, out, CharacterItem);
+  if (out.IsConsole()) return WriteEach(image, out, CharacterItem);
+  WriteEachInBulk<1>(image, out, kTables.text);
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
+  if (!out.IsConsole()) return WriteDecimalListInBulk(image, out);
   WritePiece(out, DecimalItem(image[0]));
   for (TBinaryCollection::TLength i = 1; i < image.Length(); ++i) {
     const std::string_view item = CommaAndDecimalItem(image[i]);
@@ -74,11 +180,13 @@ void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
 }
 
 void WriteHexItems(const TBinaryCollection& image, TTextOutput& out) {
-  WriteEach(image, out, HexItemWithSpace);
+  if (out.IsConsole()) return WriteEach(image, out, HexItemWithSpace);
+  WriteEachInBulk<5>(image, out, kTables.hex);
 }
 
 void WriteBitStrings(const TBinaryCollection& image, TTextOutput& out) {
-  WriteEach(image, out, BitString);
+  if (out.IsConsole()) return WriteEach(image, out, BitString);
+  WriteEachInBulk<8>(image, out, kTables.bits);
 }
 
 void PrintAsHex(const TBinaryCollection& image) {

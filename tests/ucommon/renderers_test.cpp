@@ -85,6 +85,22 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // The hex layout for images of each length around the grouping borders.
+// Off a console the forms are built a block at a time; the bytes must be
+// those that the console gets item by item, at every length and across
+// every block border (a 256-byte buffer holds only a few lines).
+TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
+  const TForm forms[] = {WriteHexLines,    WriteBitLines, WriteCharacters,
+                         WriteDecimalList, WriteHexItems, WriteBitStrings};
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t length = 1; length <= 300; ++length) {
+    bytes.push_back(static_cast<std::uint8_t>(length * 167 + length / 7));
+    for (std::size_t f = 0; f < std::size(forms); ++f) {
+      ASSERT_EQ(Render(forms[f], bytes, false), Render(forms[f], bytes, true))
+          << "form " << f << ", " << length << " bytes";
+    }
+  }
+}
+
 TEST(WriteHexLines, GroupsEightToALineWithTab) {
   // clang-format off
   struct {
