@@ -3,6 +3,7 @@
 #
 #   bench/run.sh [SIZE ...]      image sizes, default 16M 64M
 #   GROWTH="64M 256M" bench/run.sh   also times quarnel alone at two sizes
+#   FLOOR_SIZES="32M" bench/run.sh   sizes of the floor table (32M 256M)
 #
 # Installs the peers from Debian's packages when they are missing, builds a
 # release quarnel and the input generator, and prints a Markdown table.
@@ -29,5 +30,12 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(16M 64M)
 growth=()
 [ -z "${GROWTH:-}" ] || growth=(--growth $GROWTH)
-exec python3 bench/compare.py --quarnel build/bench/quarnel \
+python3 bench/compare.py --quarnel build/bench/quarnel \
   --generator build/bench/bench/gen_hex --sizes "${sizes[@]}" "${growth[@]}"
+echo
+# Every job against the floor of copying its bytes, and a short run against
+# cat (FLOOR_SIZES="" leaves this out).
+floor_sizes=(${FLOOR_SIZES-32M 256M})
+[ ${#floor_sizes[@]} -eq 0 ] || exec python3 bench/floor.py \
+  --quarnel build/bench/quarnel --generator build/bench/bench/gen_hex \
+  --sizes "${floor_sizes[@]}"
