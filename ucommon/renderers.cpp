@@ -29,6 +29,15 @@ using item_forms::kTables;
 // a whole padded table entry copied at its last item.
 constexpr std::size_t kSlack = 16;
 
+// Bulk blocks need room for one group of the widest form (eight bit
+// strings with their TAB and line break); every stream's buffer has it.
+constexpr std::size_t kBulkRoom = 8 * 9 + 2 + kSlack;
+static_assert(TTextOutput::BufferFor(false) >= kBulkRoom);
+
+bool InBulk(const TTextOutput& out) {
+  return !out.IsConsole() && out.Capacity() >= kBulkRoom;
+}
+
 // Image bytes per bulk block, whole groups of eight: as many as the stream's
 // buffer takes when eight bytes yield at most `most_per_eight` characters.
 std::size_t BlockBytes(const TTextOutput& out, std::size_t most_per_eight) {
@@ -153,24 +162,22 @@ void SaveAsTextFile(const TBinaryCollection& image, const std::string& path,
 }  // namespace
 
 void WriteHexLines(const TBinaryCollection& image, TTextOutput& out) {
-  if (out.IsConsole()) return WriteGroupedLines(image, out, HexItemWithSpace);
+  if (!InBulk(out)) return WriteGroupedLines(image, out, HexItemWithSpace);
   WriteGroupedLinesInBulk<5>(image, out, kTables.hex);
 }
 
 void WriteBitLines(const TBinaryCollection& image, TTextOutput& out) {
-  if (out.IsConsole()) {
-    return WriteGroupedLines(image, out, BitStringWithSpace);
-  }
+  if (!InBulk(out)) return WriteGroupedLines(image, out, BitStringWithSpace);
   WriteGroupedLinesInBulk<9>(image, out, kTables.bits);
 }
 
 void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
-  if (out.IsConsole()) return WriteEach(image, out, CharacterItem);
+  if (!InBulk(out)) return WriteEach(image, out, CharacterItem);
   WriteEachInBulk<1>(image, out, kTables.text);
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
-  if (!out.IsConsole()) return WriteDecimalListInBulk(image, out);
+  if (InBulk(out)) return WriteDecimalListInBulk(image, out);
   WritePiece(out, DecimalItem(image[0]));
   for (TBinaryCollection::TLength i = 1; i < image.Length(); ++i) {
     const std::string_view item = CommaAndDecimalItem(image[i]);
@@ -180,12 +187,12 @@ void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
 }
 
 void WriteHexItems(const TBinaryCollection& image, TTextOutput& out) {
-  if (out.IsConsole()) return WriteEach(image, out, HexItemWithSpace);
+  if (!InBulk(out)) return WriteEach(image, out, HexItemWithSpace);
   WriteEachInBulk<5>(image, out, kTables.hex);
 }
 
 void WriteBitStrings(const TBinaryCollection& image, TTextOutput& out) {
-  if (out.IsConsole()) return WriteEach(image, out, BitString);
+  if (!InBulk(out)) return WriteEach(image, out, BitString);
   WriteEachInBulk<8>(image, out, kTables.bits);
 }
 

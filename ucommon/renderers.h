@@ -29,8 +29,9 @@ void SaveAsCsv(const TBinaryCollection& image, const std::string& path);
 // Eight "0"/"1" characters: position 1 shows bit 0, position 8 bit 7.
 std::string ByteToBitString(std::uint8_t value);
 
-// The forms themselves, onto any text stream; each piece is followed by the
-// stream's end-of-write step.
+// The forms themselves, onto any text stream. On a console each piece is
+// followed by the stream's end-of-write step; elsewhere, where that step
+// does nothing, the same bytes are formed a block at a time.
 void WriteHexLines(const TBinaryCollection& image, TTextOutput& out);
 void WriteBitLines(const TBinaryCollection& image, TTextOutput& out);
 void WriteCharacters(const TBinaryCollection& image, TTextOutput& out);
