@@ -353,11 +353,19 @@ OWN_SOURCES = tuple(os.path.join(SOURCE_ROOT, part, "")
 
 
 def own_routine(name, place):
-    """Whether addr2line's answer is a routine of quarnel's own sources; a
-    build without debug information gives only the symbol's name."""
+    """Whether addr2line's answer is a routine of quarnel's own sources. A
+    build without debug information gives only the symbol's name, and a
+    release build carries the C++ runtime in its image: there any named
+    routine of the image counts."""
     if "/" in place:
         return place.startswith(OWN_SOURCES)
-    return name != "??" and not name.startswith(("std::", "__"))
+    return name != "??"
+
+
+def routine_name(name):
+    """The routine's name without the compiler's suffix for a split-off
+    part (main.cold, f() [clone .cold])."""
+    return name.split(" [clone")[0].split(".")[0]
 
 
 def callers_named(context, caller_lines):
@@ -385,7 +393,7 @@ def callers_named(context, caller_lines):
     problems = ["caller %s is %s at %s" % (address.decode(), name, place)
                 for address, (name, place) in zip(addresses, routines)
                 if not own_routine(name, place)]
-    if routines[-1][0] != "main":
+    if routine_name(routines[-1][0]) != "main":
         problems.append("outermost caller is %s, not main" % routines[-1][0])
     return problems
 
@@ -430,7 +438,8 @@ add(
          stdout=error(b"Unknown Run-Time error : 040"), platforms=LINUX),
     Case("out_of_memory_while_loading", ["huge.hex", "out.bin"],
          files={"huge.hex": (record(bytes(range(16))) + b"\r\n") * 1_200_000},
-         around=limited(resource.RLIMIT_AS, 24 << 20),
+         # Well below the 19.2 MB image, above what start-up needs.
+         around=limited(resource.RLIMIT_AS, 16 << 20),
          stdout=error(b"Out of memory"), outputs={"out.bin": None},
          platforms=LINUX, tags=frozenset({"no-sanitizers"})),
 )
