@@ -70,7 +70,8 @@ bool IsRegularFile(int fd) {
 
 // Empties a file that holds something. An empty one (a new one) is left
 // alone: truncating it anyway makes ext4 write the file out at its close, as
-// it does when an old file's contents are replaced.
+// it does when an old file's contents are replaced. Its size is looked at
+// only once the hold is ours.
 std::uint16_t Empty(int fd) {
   struct stat info;
   if (::fstat(fd, &info) == 0 && info.st_size == 0) return kNoFailure;

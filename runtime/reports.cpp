@@ -101,7 +101,7 @@ void FormatRunError(std::uint16_t number, const void* address,
 // A console shows only the innermost few callers; a file or pipe takes them
 // all.
 constexpr std::size_t kConsoleCallers = 9;
-constexpr std::size_t kMostCallers = 257;
+constexpr std::size_t kWalkedCallers = 257;
 
 std::string ForeignClassName(const std::exception_ptr& failure) {
   try {
@@ -176,10 +176,10 @@ std::string FormatRunErrorReport(std::uint16_t number, const void* address,
 }
 
 void ReportRunError(std::uint16_t number, const void* address) {
-  const void* callers[kMostCallers];
+  const void* callers[kWalkedCallers];
   const std::size_t limit =
       platform::IsConsole(platform::StandardOutput()) ? kConsoleCallers
-                                                      : kMostCallers;
+                                                      : kWalkedCallers;
   const std::size_t count = WalkCallers(nullptr, callers, limit);
   TFixedText report;
   FormatRunError(number, address, {callers, count}, report);

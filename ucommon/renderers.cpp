@@ -38,11 +38,34 @@ bool InBulk(const TTextOutput& out) {
   return !out.IsConsole() && out.Capacity() >= kBulkRoom;
 }
 
-// Image bytes per bulk block, whole groups of eight: as many as the stream's
-// buffer takes when eight bytes yield at most `most_per_eight` characters.
-std::size_t BlockBytes(const TTextOutput& out, std::size_t most_per_eight) {
-  const std::size_t groups = (out.Capacity() - kSlack) / most_per_eight;
-  return std::max<std::size_t>(groups, 1) * 8;
+// Forms the image in blocks of whole groups of eight bytes, as many groups
+// as the stream's buffer takes when a group yields at most `most_per_group`
+// characters. `form(at, bytes, from, to)` writes the items of bytes [from,
+// to) at `at` and returns where it stopped.
+template <class TForm>
+void FormInBlocks(const TBinaryCollection& image, TTextOutput& out,
+                  std::size_t most_per_group, TForm form) {
+  const std::uint8_t* data = image.Data();
+  const std::size_t length = static_cast<std::size_t>(image.Length());
+  const std::size_t groups =
+      std::max<std::size_t>((out.Capacity() - kSlack) / most_per_group, 1);
+  const std::size_t block = groups * 8;
+  for (std::size_t start = 0; start < length; start += block) {
+    char* const first = out.Room(groups * most_per_group + kSlack);
+    char* const at = form(first, data, start, std::min(length, start + block));
+    out.Commit(static_cast<std::size_t>(at - first));
+  }
+}
+
+// Items of kItem characters, each copied as a whole padded table entry.
+template <std::size_t kItem, std::size_t kStride>
+char* PutItems(char* at, const std::uint8_t* bytes, std::size_t count,
+               const char (&table)[256][kStride]) {
+  for (std::size_t k = 0; k < count; ++k) {
+    std::memcpy(at, table[bytes[k]], kStride);
+    at += kItem;
+  }
+  return at;
 }
 
 // One item per byte, with nothing between them.
@@ -53,24 +76,14 @@ void WriteEach(const TBinaryCollection& image, TTextOutput& out, TItem item) {
   }
 }
 
-// The same in bulk: each item a table entry of kStride characters, of which
-// the first kItem count.
 template <std::size_t kItem, std::size_t kStride>
 void WriteEachInBulk(const TBinaryCollection& image, TTextOutput& out,
                      const char (&table)[256][kStride]) {
-  const std::uint8_t* data = image.Data();
-  const std::size_t length = static_cast<std::size_t>(image.Length());
-  const std::size_t block = BlockBytes(out, 8 * kItem);
-  for (std::size_t start = 0; start < length; start += block) {
-    const std::size_t end = std::min(length, start + block);
-    char* const first = out.Room(block * kItem + kSlack);
-    char* at = first;
-    for (std::size_t i = start; i < end; ++i) {
-      std::memcpy(at, table[data[i]], kStride);
-      at += kItem;
-    }
-    out.Commit(static_cast<std::size_t>(at - first));
-  }
+  FormInBlocks(image, out, 8 * kItem,
+               [&](char* at, const std::uint8_t* data, std::size_t from,
+                   std::size_t to) {
+                 return PutItems<kItem>(at, data + from, to - from, table);
+               });
 }
 
 // Eight items a line, a TAB after the fourth; a line break only when another
@@ -92,12 +105,19 @@ void WriteGroupedLines(const TBinaryCollection& image, TTextOutput& out,
   WritePiece(out, '\n');
 }
 
+// The lines of bytes [from, to); `from` starts a line.
 template <std::size_t kItem, std::size_t kStride>
-char* PutItems(char* at, const std::uint8_t* bytes, std::size_t count,
-               const char (&table)[256][kStride]) {
-  for (std::size_t k = 0; k < count; ++k) {
-    std::memcpy(at, table[bytes[k]], kStride);
-    at += kItem;
+char* PutLines(char* at, const std::uint8_t* data, std::size_t from,
+               std::size_t to, const char (&table)[256][kStride]) {
+  for (std::size_t i = from; i < to; i += 8) {
+    if (i != 0) *at++ = '\n';
+    const std::size_t on_line = std::min<std::size_t>(8, to - i);
+    at = PutItems<kItem>(at, data + i, std::min<std::size_t>(on_line, 4),
+                         table);
+    if (on_line > 4) {
+      *at++ = '\t';
+      at = PutItems<kItem>(at, data + i + 4, on_line - 4, table);
+    }
   }
   return at;
 }
@@ -107,49 +127,29 @@ template <std::size_t kItem, std::size_t kStride>
 void WriteGroupedLinesInBulk(const TBinaryCollection& image, TTextOutput& out,
                              const char (&table)[256][kStride]) {
   constexpr std::size_t kLine = 8 * kItem + 2;  // with its TAB and line break
-  const std::uint8_t* data = image.Data();
-  const std::size_t length = static_cast<std::size_t>(image.Length());
-  const std::size_t block = BlockBytes(out, kLine);
-  for (std::size_t start = 0; start < length; start += block) {
-    const std::size_t end = std::min(length, start + block);
-    char* const first = out.Room(block / 8 * kLine + kSlack);
-    char* at = first;
-    for (std::size_t i = start; i < end; i += 8) {
-      if (i != 0) *at++ = '\n';
-      const std::size_t on_line = std::min<std::size_t>(8, end - i);
-      at = PutItems<kItem>(at, data + i, std::min<std::size_t>(on_line, 4),
-                           table);
-      if (on_line > 4) {
-        *at++ = '\t';
-        at = PutItems<kItem>(at, data + i + 4, on_line - 4, table);
-      }
-    }
-    out.Commit(static_cast<std::size_t>(at - first));
-  }
+  FormInBlocks(image, out, kLine,
+               [&](char* at, const std::uint8_t* data, std::size_t from,
+                   std::size_t to) {
+                 return PutLines<kItem>(at, data, from, to, table);
+               });
   WritePiece(out, '\n');
 }
 
-// Decimal values separated by commas, in bulk.
-void WriteDecimalListInBulk(const TBinaryCollection& image, TTextOutput& out) {
-  const std::uint8_t* data = image.Data();
-  const std::size_t length = static_cast<std::size_t>(image.Length());
-  const std::size_t block = BlockBytes(out, 8 * 4);
-  for (std::size_t start = 0; start < length; start += block) {
-    const std::size_t end = std::min(length, start + block);
-    char* const first = out.Room(block * 4 + kSlack);
-    char* at = first;
-    std::size_t i = start;
-    if (i == 0) {  // the first value has no comma before it
-      std::memcpy(at, kTables.decimal[data[0]] + 1, 3);
-      at += kTables.decimal_length[data[0]];
-      ++i;
-    }
-    for (; i < end; ++i) {
-      std::memcpy(at, kTables.decimal[data[i]], 4);
-      at += kTables.decimal_length[data[i]] + 1u;
-    }
-    out.Commit(static_cast<std::size_t>(at - first));
+// The decimal values of bytes [from, to), each after a comma but the very
+// first.
+char* PutDecimals(char* at, const std::uint8_t* data, std::size_t from,
+                  std::size_t to) {
+  std::size_t i = from;
+  if (i == 0) {
+    std::memcpy(at, kTables.decimal[data[0]] + 1, 3);
+    at += kTables.decimal_length[data[0]];
+    ++i;
   }
+  for (; i < to; ++i) {
+    std::memcpy(at, kTables.decimal[data[i]], 4);
+    at += kTables.decimal_length[data[i]] + 1u;
+  }
+  return at;
 }
 
 void SaveAsTextFile(const TBinaryCollection& image, const std::string& path,
@@ -177,7 +177,7 @@ void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {
-  if (InBulk(out)) return WriteDecimalListInBulk(image, out);
+  if (InBulk(out)) return FormInBlocks(image, out, 8 * 4, PutDecimals);
   WritePiece(out, DecimalItem(image[0]));
   for (TBinaryCollection::TLength i = 1; i < image.Length(); ++i) {
     const std::string_view item = CommaAndDecimalItem(image[i]);
