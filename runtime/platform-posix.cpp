@@ -205,6 +205,19 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   }
 }
 
+std::uint16_t ReadSomeAt(FileHandle handle, std::uint64_t offset, void* buffer,
+                         std::size_t size, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::pread(static_cast<int>(handle), buffer, size,
+                              static_cast<off_t>(offset));
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return kNoFailure;
+    }
+    if (errno != EINTR) return MapOsError(errno, TAccess::kReading);
+  }
+}
+
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
@@ -241,6 +254,18 @@ void PreferLargePages(void* block, std::size_t size) {
   (void)size;
 #endif
 }
+
+void ReleasePages(void* block, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + size) & ~(page - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  }
+}
+
+bool HelperThreadsAllowed() { return true; }
 
 std::uint32_t ImageOffset(const void* address) {
   return static_cast<std::uint32_t>(

@@ -159,6 +159,24 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   return kNoFailure;
 }
 
+std::uint16_t ReadSomeAt(FileHandle handle, std::uint64_t offset, void* buffer,
+                         std::size_t size, std::size_t& got) {
+  constexpr std::size_t kLargestRead = 1u << 30;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  got = 0;
+  if (!::ReadFile(ToHandle(handle), buffer,
+                  static_cast<DWORD>(size < kLargestRead ? size : kLargestRead),
+                  &read, &at)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) return kNoFailure;
+    return LastFailure(TAccess::kReading);
+  }
+  got = read;
+  return kNoFailure;
+}
+
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   constexpr std::size_t kLargestWrite = 1u << 30;
   const char* next = static_cast<const char*>(data);
@@ -179,6 +197,12 @@ std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
 void Close(FileHandle handle) { ::CloseHandle(ToHandle(handle)); }
 
 void PreferLargePages(void*, std::size_t) {}
+
+// The loader never hands work to a second thread here, so nothing is ever
+// given back early.
+void ReleasePages(void*, std::size_t) {}
+
+bool HelperThreadsAllowed() { return false; }
 
 std::uint32_t ImageOffset(const void* address) {
   return static_cast<std::uint32_t>(

@@ -6,13 +6,43 @@
 #include "runtime/failures.h"
 #include "runtime/platform.h"
 
-TBinaryCollection::~TBinaryCollection() { std::free(FData); }
-
 namespace {
 constexpr std::size_t kLargest = TBinaryCollection::kMaxLength;
 }  // namespace
 
+TBinaryCollection::TBinaryCollection(std::uint8_t* memory,
+                                     std::size_t capacity)
+    : FData(memory),
+      FCapacity(static_cast<TLength>(std::min(capacity, kLargest))),
+      FOwned(false) {}
+
+TBinaryCollection::~TBinaryCollection() {
+  if (FOwned) std::free(FData);
+}
+
+void TBinaryCollection::TakeFromRoom(std::size_t offset, std::size_t count) {
+  std::uint8_t* const to = FData + FLength;
+  std::uint8_t* const from = FData + offset;
+  // The source that the copy has passed is given back, except what the
+  // destination is about to cover: so the move needs at most about two steps
+  // of memory more, and a short move gives back only the tail it leaves.
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  std::uint8_t* const end = to + count;
+  for (std::size_t done = 0; from != to && done < count;) {
+    const std::size_t step = std::min(kStep, count - done);
+    std::memmove(to + done, from + done, step);
+    std::uint8_t* const kept = std::min(to + done + step + kStep, end);
+    done += step;
+    std::uint8_t* dead = std::max(from + done - step, kept);
+    if (from + done > dead) {
+      platform::ReleasePages(dead, static_cast<std::size_t>(from + done - dead));
+    }
+  }
+  FLength += static_cast<TLength>(count);
+}
+
 void TBinaryCollection::Reserve(std::uint64_t wanted) {
+  if (!FOwned) return;
   const std::size_t capacity =
       static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kLargest));
   if (capacity <= static_cast<std::size_t>(FCapacity)) return;
@@ -25,7 +55,7 @@ void TBinaryCollection::Reserve(std::uint64_t wanted) {
 
 void TBinaryCollection::Grow(std::size_t count) {
   const std::size_t needed = static_cast<std::size_t>(FLength) + count;
-  if (count > kLargest || needed > kLargest) {
+  if (!FOwned || count > kLargest || needed > kLargest) {
     RaiseFailure(kOutOfMemory, __builtin_return_address(0));
   }
   std::size_t capacity =

@@ -12,6 +12,9 @@ class TBinaryCollection {
   using TLength = std::int32_t;
 
   TBinaryCollection() = default;
+  // A collection over `capacity` bytes of memory owned elsewhere (another
+  // collection's room). It never grows: needing more raises "Out of memory".
+  TBinaryCollection(std::uint8_t* memory, std::size_t capacity);
   ~TBinaryCollection();
 
   TBinaryCollection(const TBinaryCollection&) = delete;
@@ -26,6 +29,10 @@ class TBinaryCollection {
     return static_cast<std::size_t>(kMaxLength - FLength);
   }
   bool IsEmpty() const { return FLength == 0; }
+  // Bytes the image can take without growing.
+  std::size_t Spare() const {
+    return static_cast<std::size_t>(FCapacity - FLength);
+  }
   const std::uint8_t* Data() const { return FData; }
   std::uint8_t operator[](TLength index) const { return FData[index]; }
 
@@ -45,6 +52,11 @@ class TBinaryCollection {
   }
   void Commit(std::size_t count) { FLength += static_cast<TLength>(count); }
 
+  // Appends the `count` bytes that lie in the image's own room, `offset`
+  // bytes from its start, moving them down behind the last byte; the memory
+  // they leave is given back as they go, so the move needs little more.
+  void TakeFromRoom(std::size_t offset, std::size_t count);
+
   // Appends `count` bytes behind the ones already there.
   void Append(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
@@ -59,4 +71,5 @@ class TBinaryCollection {
   std::uint8_t* FData = nullptr;
   TLength FLength = 0;
   TLength FCapacity = 0;
+  bool FOwned = true;
 };

@@ -1,11 +1,19 @@
 #include "ucommon/hex_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <memory>
 
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
+#include "runtime/platform.h"
 #include "ucommon/record_fields.h"
 
 namespace {
@@ -62,6 +70,9 @@ class TLineScanner {
     return FBuffer[FPos] == kCtrlZ;
   }
 
+  // Once AtEnd holds: whether a Ctrl-Z ended the input before its end.
+  bool StoppedAtCtrlZ() const { return FPos < FEnd; }
+
   // The usual case, decoded in place: a record whose every field is present
   // and valid, followed by a line end, all within the buffer. Returns false
   // (consuming nothing) for anything else.
@@ -84,6 +95,16 @@ class TLineScanner {
     FPos += length;
     PassLineEnd();
     return true;
+  }
+
+  // A run of usual records of 16 data bytes, decoded in place, at most
+  // `max_records`; returns how many. Consumes nothing past them.
+  std::size_t TakeRunOfRecords(std::uint8_t* bytes, std::size_t max_records) {
+    std::size_t used;
+    const std::size_t records = record_fields::DecodeRunOfRecords(
+        FBuffer.get() + FPos, FEnd - FPos, bytes, max_records, used);
+    FPos += used;
+    return records;
   }
 
   // Reads the next line and passes over its line end. The view holds the
@@ -164,6 +185,154 @@ class TFileSource : public THexSource {
   TInputFile& FFile;
 };
 
+// The bytes of a regular file from `begin` up to `end` (or its end), read by
+// position, so that two parts can be read at once. A part that is no longer
+// wanted can be abandoned: it then ends at once.
+class TFilePart : public THexSource {
+ public:
+  static constexpr std::uint64_t kToTheEnd = UINT64_MAX;
+
+  TFilePart(TInputFile& file, std::uint64_t begin, std::uint64_t end,
+            const std::atomic<bool>& abandoned)
+      : FFile(file), FNext(begin), FEnd(end), FAbandoned(abandoned) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (FNext >= FEnd || FAbandoned.load(std::memory_order_relaxed)) return 0;
+    const std::size_t got =
+        FFile.ReadAt(FNext, buffer, std::min<std::uint64_t>(size, FEnd - FNext));
+    FNext += got;
+    return got;
+  }
+
+ private:
+  TInputFile& FFile;
+  std::uint64_t FNext;
+  const std::uint64_t FEnd;
+  const std::atomic<bool>& FAbandoned;
+};
+
+// Appends the bytes of each record to `image`; returns whether a Ctrl-Z
+// ended the input. On failure `image` keeps the bytes of the earlier records.
+bool AppendRecords(TLineScanner& scanner, TBinaryCollection& image) {
+  std::uint8_t near_limit[kMaxRecordBytes];
+  while (!scanner.AtEnd()) {
+    // Runs of usual records go straight into the room the image already
+    // has; what breaks a run takes the record-by-record path below.
+    const std::size_t spare_records = image.Spare() / kMaxRecordBytes;
+    if (spare_records > 0) {
+      const std::size_t records =
+          scanner.TakeRunOfRecords(image.Room(0), spare_records);
+      image.Commit(records * kMaxRecordBytes);
+      if (records > 0) continue;
+    }
+    // Decoded in place: the bytes count only once the record has passed.
+    // Within 16 bytes of the largest length the image cannot offer a full
+    // record's room, yet a shorter record may still fit: there a record is
+    // decoded aside and appended by its true size.
+    const bool in_place = image.RoomLeft() >= kMaxRecordBytes;
+    std::uint8_t* bytes =
+        in_place ? image.Room(kMaxRecordBytes) : near_limit;
+    std::size_t count;
+    if (!scanner.TakeValidRecord(bytes, count)) {
+      count = DecodeRecordBytes(scanner.ReadLine(), bytes);
+    }
+    if (in_place) {
+      image.Commit(count);
+    } else {
+      image.Append(near_limit, count);
+    }
+  }
+  return scanner.StoppedAtCtrlZ();
+}
+
+// The most bytes that `characters` of hex text can yield: no record gives
+// more than 16 bytes for its 43 characters, so this much room is never too
+// little; what stays untouched costs nothing.
+std::uint64_t RoomFor(std::uint64_t characters) {
+  return (characters / kExaminedLength + 1) * kMaxRecordBytes;
+}
+
+// Below this size a second thread costs more than it saves.
+constexpr std::uint64_t kSplitFrom = std::uint64_t{1} << 20;
+
+// Where a file of `size` bytes can be cut in two between lines: just past
+// the first LF from its middle on, which always ends a line. 0 when there is
+// none close by (or it cannot be read), and the file is then read whole.
+std::uint64_t SplitPoint(TInputFile& file, std::uint64_t size) {
+  char window[4096];
+  const std::uint64_t middle = size / 2;
+  std::size_t got;
+  try {
+    got = file.ReadAt(middle, window, sizeof window);
+  } catch (const Exception&) {
+    return 0;
+  }
+  const void* lf = std::memchr(window, '\n', got);
+  if (lf == nullptr) return 0;
+  return middle + static_cast<std::size_t>(static_cast<const char*>(lf) - window) + 1;
+}
+
+// Loads a large regular file in two parts at once, this thread the first
+// and a helper the second, each into its own share of the image's room;
+// then the second part is moved down behind the first. The outcome is that
+// of reading the file whole: the first part's failure or Ctrl-Z comes
+// first, and the second part counts only when the first ended cleanly.
+// Returns false, having read nothing that counts, where this cannot be done.
+bool LoadInParts(TInputFile& file, std::uint64_t size, TBinaryCollection& image) {
+  if (!platform::HelperThreadsAllowed() || size < kSplitFrom) return false;
+  const std::uint64_t split = SplitPoint(file, size);
+  if (split == 0) return false;
+  const std::uint64_t first_room = RoomFor(split);
+  const std::uint64_t second_room = RoomFor(size - split);
+  if (image.Spare() < first_room + second_room) return false;
+
+  std::atomic<bool> abandoned{false};
+  TFilePart first_part(file, 0, split, abandoned);
+  TFilePart second_part(file, split, TFilePart::kToTheEnd, abandoned);
+  std::optional<TLineScanner> first_lines, second_lines;
+  try {
+    first_lines.emplace(first_part);
+    second_lines.emplace(second_part);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::uint8_t* const room = image.Room(0);
+  TBinaryCollection first(room, static_cast<std::size_t>(first_room));
+  TBinaryCollection second(room + first_room, static_cast<std::size_t>(second_room));
+
+  std::exception_ptr second_failure;
+  std::thread helper;
+  try {
+    helper = std::thread([&] {
+      try {
+        AppendRecords(*second_lines, second);
+      } catch (...) {
+        second_failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+
+  bool stopped_at_ctrl_z;
+  try {
+    stopped_at_ctrl_z = AppendRecords(*first_lines, first);
+  } catch (...) {
+    abandoned = true;
+    helper.join();
+    image.Commit(static_cast<std::size_t>(first.Length()));
+    throw;
+  }
+  if (stopped_at_ctrl_z) abandoned = true;
+  helper.join();
+  image.Commit(static_cast<std::size_t>(first.Length()));
+  if (stopped_at_ctrl_z) return true;
+  image.TakeFromRoom(static_cast<std::size_t>(first_room),
+                     static_cast<std::size_t>(second.Length()));
+  if (second_failure) std::rethrow_exception(second_failure);
+  return true;
+}
+
 }  // namespace
 
 std::int64_t HexStrToInt(std::string_view text) {
@@ -214,35 +383,18 @@ void DecodeHexRecord(std::string_view line, TBinaryCollection& bytes) {
 void LoadHexImage(THexSource& source, TBinaryCollection& image) {
   image.Clear();
   TLineScanner scanner(source);
-  std::uint8_t near_limit[kMaxRecordBytes];
-  while (!scanner.AtEnd()) {
-    // Decoded in place: the bytes count only once the record has passed.
-    // Within 16 bytes of the largest length the image cannot offer a full
-    // record's room, yet a shorter record may still fit: there a record is
-    // decoded aside and appended by its true size.
-    const bool in_place = image.RoomLeft() >= kMaxRecordBytes;
-    std::uint8_t* bytes =
-        in_place ? image.Room(kMaxRecordBytes) : near_limit;
-    std::size_t count;
-    if (!scanner.TakeValidRecord(bytes, count)) {
-      count = DecodeRecordBytes(scanner.ReadLine(), bytes);
-    }
-    if (in_place) {
-      image.Commit(count);
-    } else {
-      image.Append(near_limit, count);
-    }
-  }
+  AppendRecords(scanner, image);
 }
 
 void LoadHexFile(const std::string& path, TBinaryCollection& image) {
   image.Clear();
   TInputFile file(path);
-  // No record yields more than 16 bytes for its 43 characters, so this much
-  // room is never too little; what stays untouched costs nothing.
-  const std::uint64_t records = file.SizeHint() / kExaminedLength + 1;
-  image.Reserve(records * kMaxRecordBytes);
-  TFileSource source(file);
-  LoadHexImage(source, image);
+  const std::uint64_t size = file.SizeHint();
+  // One record more, as the room of two parts can add up to that.
+  image.Reserve(RoomFor(size) + kMaxRecordBytes);
+  if (!LoadInParts(file, size, image)) {
+    TFileSource source(file);
+    LoadHexImage(source, image);
+  }
   file.Close();
 }

@@ -43,7 +43,8 @@ using TLanes = std::uint16_t __attribute__((vector_size(16)));
 // 16-bit lane, in text order; characters that are not hex digits are marked
 // in `bad`.
 // The lanes are those of a little-endian machine.
-void DecodePairs(const char* text, TLanes& pairs, TChars& bad) {
+[[gnu::always_inline]] inline void DecodePairs(const char* text, TLanes& pairs,
+                                               TChars& bad) {
   TChars c;
   std::memcpy(&c, text, sizeof c);
   bad |= ~reinterpret_cast<TChars>(((c - '0') < 10) | (((c | 0x20) - 'a') < 6));
@@ -53,7 +54,8 @@ void DecodePairs(const char* text, TLanes& pairs, TChars& bad) {
   pairs = ((lanes << 4) | (lanes >> 8)) & 0xFF;
 }
 
-bool Decode(const char* record, std::uint8_t* bytes, TChecksum& checksum) {
+[[gnu::always_inline]] inline bool Decode(const char* record, std::uint8_t* bytes,
+                                          TChecksum& checksum) {
   TChars bad = {};
   TLanes head, low, high;
   DecodePairs(record + 1, head, bad);
@@ -84,6 +86,39 @@ bool Decode(const char* record, std::uint8_t* bytes, TChecksum& checksum) {
 }  // namespace sixteen
 
 }  // namespace
+
+std::size_t DecodeRunOfRecords(const char* text, std::size_t size,
+                               std::uint8_t* bytes, std::size_t max_records,
+                               std::size_t& used) {
+  constexpr std::size_t kSpan = RecordLength(16);
+  std::size_t records = 0;
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The record, its line end and the character after a CR: all must be
+    // here, so that a CR at the buffer's end is left to the general path.
+    while (records < max_records && size - at >= kSpan + 2) {
+      const char* record = text + at;
+      if (record[0] != ':' || record[1] != '1' || record[2] != '0') break;
+      std::size_t length = kSpan;
+      if (record[kSpan] == '\n') {
+        length += 1;
+      } else if (record[kSpan] == '\r') {
+        length += record[kSpan + 1] == '\n' ? 2 : 1;
+      } else {
+        break;
+      }
+      TChecksum checksum;
+      if (!sixteen::Decode(record, bytes + 16 * records, checksum) ||
+          checksum.stored != checksum.computed) {
+        break;
+      }
+      ++records;
+      at += length;
+    }
+  }
+  used = at;
+  return records;
+}
 
 bool DecodeRecordFields(const char* record, std::size_t count,
                         std::uint8_t* bytes, TChecksum& checksum) {

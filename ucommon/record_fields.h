@@ -42,4 +42,14 @@ struct TChecksum {
 bool DecodeRecordFields(const char* record, std::size_t count,
                         std::uint8_t* bytes, TChecksum& checksum);
 
+// Decodes the run of records at the start of `text` that have 16 data
+// bytes, valid digits and a right checksum, each ended by LF or CR LF (or a
+// lone CR), into `bytes`, 16 per record, at most `max_records` of them. A
+// record counts only if it lies within `size` characters together with two
+// more. Returns the number of records; `used` is set to the characters they
+// span, line ends included.
+std::size_t DecodeRunOfRecords(const char* text, std::size_t size,
+                               std::uint8_t* bytes, std::size_t max_records,
+                               std::size_t& used);
+
 }  // namespace record_fields
