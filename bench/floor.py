@@ -102,6 +102,8 @@ def main():
                     for path in (out, target):
                         if os.path.exists(path):
                             os.remove(path)
+                    # No write-back of an earlier run's bytes in the next.
+                    os.sync()
                 (q_wall, q_cpu), (f_wall, f_cpu) = interleaved(
                     [mine, floor], args.runs, prepare)
                 print("| %s | `%s` | %.3f s | %.3f s | **%.2f** | %.3f s | %.3f s | %.2f |"

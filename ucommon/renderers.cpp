@@ -68,6 +68,22 @@ char* PutItems(char* at, const std::uint8_t* bytes, std::size_t count,
   return at;
 }
 
+// The text form of `count` bytes, sixteen at a time: a byte from 32 to 126
+// stands for itself, any other for ".".
+char* PutCharacters(char* at, const std::uint8_t* bytes, std::size_t count) {
+  using TChars = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    TChars c;
+    std::memcpy(&c, bytes + k, sizeof c);
+    const TChars printable = reinterpret_cast<TChars>(c - 32 < 95);
+    const TChars shown = (c & printable) | ('.' & ~printable);
+    std::memcpy(at + k, &shown, sizeof shown);
+  }
+  for (; k < count; ++k) at[k] = CharacterItem(bytes[k]);
+  return at + count;
+}
+
 // One item per byte, with nothing between them.
 template <class TItem>
 void WriteEach(const TBinaryCollection& image, TTextOutput& out, TItem item) {
@@ -173,7 +189,11 @@ void WriteBitLines(const TBinaryCollection& image, TTextOutput& out) {
 
 void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
   if (!InBulk(out)) return WriteEach(image, out, CharacterItem);
-  WriteEachInBulk<1>(image, out, kTables.text);
+  FormInBlocks(image, out, 8,
+               [](char* at, const std::uint8_t* data, std::size_t from,
+                  std::size_t to) {
+                 return PutCharacters(at, data + from, to - from);
+               });
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {

@@ -99,6 +99,15 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
           << "form " << f << ", " << length << " bytes";
     }
   }
+  // Every value, also where sixteen bytes are formed at once.
+  std::vector<std::uint8_t> values(512);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = static_cast<std::uint8_t>(i * 37 / 2);
+  }
+  for (std::size_t f = 0; f < std::size(forms); ++f) {
+    ASSERT_EQ(Render(forms[f], values, false), Render(forms[f], values, true))
+        << "form " << f;
+  }
 }
 
 TEST(WriteHexLines, GroupsEightToALineWithTab) {
