@@ -24,14 +24,16 @@ void TBinaryCollection::TakeFromRoom(std::size_t offset, std::size_t count) {
   std::uint8_t* const to = FData + FLength;
   std::uint8_t* const from = FData + offset;
   // The source that the copy has passed is given back, except what the
-  // destination is about to cover: so the move needs at most about two steps
-  // of memory more, and a short move gives back only the tail it leaves.
+  // destination will cover within the next few megabytes: a short move
+  // gives back only the tail it leaves, and a long one needs no more than
+  // that much memory besides the image.
   constexpr std::size_t kStep = std::size_t{1} << 20;
+  constexpr std::size_t kAhead = 4 * kStep;
   std::uint8_t* const end = to + count;
   for (std::size_t done = 0; from != to && done < count;) {
     const std::size_t step = std::min(kStep, count - done);
     std::memmove(to + done, from + done, step);
-    std::uint8_t* const kept = std::min(to + done + step + kStep, end);
+    std::uint8_t* const kept = std::min(to + done + step + kAhead, end);
     done += step;
     std::uint8_t* dead = std::max(from + done - step, kept);
     if (from + done > dead) {

@@ -252,6 +252,19 @@ std::uint64_t RoomFor(std::uint64_t characters) {
   return (characters / kExaminedLength + 1) * kMaxRecordBytes;
 }
 
+// The most bytes that `characters` of whole lines, each with its line end,
+// can yield. A line of n bytes spans at least 12 + 2n characters, so the
+// most is full lines of 16 bytes (44 characters) and one more line in what
+// is left. Exact, so that the second part's room lies as close as can be
+// behind the first part's bytes: the less it has to move.
+std::uint64_t RoomForLines(std::uint64_t characters) {
+  constexpr std::uint64_t kFullLine = RecordLength(kMaxRecordBytes) + 1;
+  constexpr std::uint64_t kShortest = RecordLength(1) + 1;
+  const std::uint64_t left = characters % kFullLine;
+  return characters / kFullLine * kMaxRecordBytes +
+         (left >= kShortest ? (left - (kShortest - 2)) / 2 : 0);
+}
+
 // Below this size a second thread costs more than it saves.
 constexpr std::uint64_t kSplitFrom = std::uint64_t{1} << 20;
 
@@ -282,7 +295,7 @@ bool LoadInParts(TInputFile& file, std::uint64_t size, TBinaryCollection& image)
   if (!platform::HelperThreadsAllowed() || size < kSplitFrom) return false;
   const std::uint64_t split = SplitPoint(file, size);
   if (split == 0) return false;
-  const std::uint64_t first_room = RoomFor(split);
+  const std::uint64_t first_room = RoomForLines(split);
   const std::uint64_t second_room = RoomFor(size - split);
   if (image.Spare() < first_room + second_room) return false;
 

@@ -148,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                     for (int i = 0; i < 6; ++i) text += Half();
                     return text;
                   }, ""},
+        // The first part's bytes fill its room exactly: no move at all.
+        TFileCase{"lf_full_records",
+                  [] { return Records(3 << 20, 16, "\n"); }, ""},
+        // The first part ends just after a short record that fills the last
+        // bytes of its room (the split falls inside that line).
+        TFileCase{"first_room_filled_by_a_short_record", [] {
+                    const std::string full = Records(1 << 20, 16, "\n");
+                    return full + Record(5, 3) + "\n" + full + ":00000001FF\n";
+                  }, ""},
         TFileCase{"full_then_short_records",
                   [] { return Records(1 << 20, 16) + Records(1 << 20, 1); }, ""},
         TFileCase{"failures_in_both_halves",
