@@ -71,7 +71,7 @@ def main():
     parser.add_argument("--generator", required=True)
     parser.add_argument("--example", default="examples/firmware.hex")
     parser.add_argument("--sizes", nargs="+", default=["32M", "256M"])
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--small-runs", type=int, default=200)
     args = parser.parse_args()
     q = os.path.abspath(args.quarnel)

@@ -10,8 +10,7 @@ namespace {
 constexpr std::size_t kLargest = TBinaryCollection::kMaxLength;
 }  // namespace
 
-TBinaryCollection::TBinaryCollection(std::uint8_t* memory,
-                                     std::size_t capacity)
+TBinaryCollection::TBinaryCollection(std::uint8_t* memory, std::size_t capacity)
     : FData(memory),
       FCapacity(static_cast<TLength>(std::min(capacity, kLargest))),
       FOwned(false) {}
@@ -37,7 +36,8 @@ void TBinaryCollection::TakeFromRoom(std::size_t offset, std::size_t count) {
     done += step;
     std::uint8_t* dead = std::max(from + done - step, kept);
     if (from + done > dead) {
-      platform::ReleasePages(dead, static_cast<std::size_t>(from + done - dead));
+      platform::ReleasePages(dead,
+                             static_cast<std::size_t>(from + done - dead));
     }
   }
   FLength += static_cast<TLength>(count);

@@ -26,7 +26,8 @@ class TBinaryCollection {
 
   // How many more bytes the image can hold at most.
   std::size_t RoomLeft() const {
-    return static_cast<std::size_t>((FOwned ? kMaxLength : FCapacity) - FLength);
+    return static_cast<std::size_t>((FOwned ? kMaxLength : FCapacity) -
+                                    FLength);
   }
   bool IsEmpty() const { return FLength == 0; }
   // Bytes the image can take without growing.

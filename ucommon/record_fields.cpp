@@ -54,7 +54,8 @@ using TLanes = std::uint16_t __attribute__((vector_size(16)));
   pairs = ((lanes << 4) | (lanes >> 8)) & 0xFF;
 }
 
-[[gnu::always_inline]] inline bool Decode(const char* record, std::uint8_t* bytes,
+[[gnu::always_inline]] inline bool Decode(const char* record,
+                                          std::uint8_t* bytes,
                                           TChecksum& checksum) {
   TChars bad = {};
   TLanes head, low, high;

@@ -2,8 +2,6 @@
 // also where a large file is read in two parts at once: the same bytes, the
 // same first failure, the same end at a Ctrl-Z, the same bytes kept before a
 // failure.
-#include "ucommon/hex_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,15 +12,17 @@
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "ucommon/hex_reader.h"
 
 namespace {
 
 // A valid record of `count` bytes (1 to 16), its data made from `seed`.
 std::string Record(std::size_t count, unsigned seed) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::vector<unsigned> fields = {static_cast<unsigned>(count), seed >> 8 & 0xFF,
-                                  seed & 0xFF, 0};
-  for (std::size_t i = 0; i < count; ++i) fields.push_back((seed * 7 + i * 31) & 0xFF);
+  std::vector<unsigned> fields = {static_cast<unsigned>(count),
+                                  seed >> 8 & 0xFF, seed & 0xFF, 0};
+  for (std::size_t i = 0; i < count; ++i)
+    fields.push_back((seed * 7 + i * 31) & 0xFF);
   unsigned sum = 0;
   for (unsigned f : fields) sum += f;
   fields.push_back((0u - sum) & 0xFF);
@@ -87,8 +87,8 @@ TLoaded FromMemory(const std::string& text) {
 TLoaded FromFile(const std::string& text, const std::string& name) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("quarnel-" + name + ".hex");
-  std::ofstream(path, std::ios::binary).write(text.data(),
-                                              static_cast<std::streamsize>(text.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
   TBinaryCollection image;
   std::string message;
   try {
@@ -130,7 +130,8 @@ const std::string& Half() {
 const std::string kCorrupt = ":0300300002337A1F\n";  // checksum 0x1E
 const std::string kBadDigit = ":03003000023X7A1E\n";
 const char kChecksumMessage[] = "Checksum error 0x1E";
-const char kBadDigitMessage[] = "Invalid hex data, is file corrupted or invalid?";
+const char kBadDigitMessage[] =
+    "Invalid hex data, is file corrupted or invalid?";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
