@@ -5,10 +5,12 @@
 #include "runtime/failures.h"
 
 TTextOutput::TTextOutput(TTextSink& sink, bool console, std::size_t capacity)
-    : FSink(sink),
+    : FSink(&sink),
       FConsole(console),
       FCapacity(capacity),
       FBuffer(new char[capacity]) {}
+
+void TTextOutput::SetSink(TTextSink& sink) { FSink = &sink; }
 
 void TTextOutput::WriteLine(std::string_view text) {
   Write(text);
@@ -22,7 +24,9 @@ void TTextOutput::Flush() {
   // Empty first: a failed write drops the bytes, so a later write cannot
   // send them again behind the error report.
   FLength = 0;
-  if (FSink.Deliver(FBuffer.get(), length) != kNoFailure) {
+  std::uint16_t failure;
+  FBuffer = FSink->DeliverBuffer(std::move(FBuffer), length, failure);
+  if (failure != kNoFailure) {
     RaiseIoFailure(kDiskFull, __builtin_return_address(0));
   }
 }

@@ -18,6 +18,16 @@ class TTextSink {
   virtual ~TTextSink() = default;
   // Delivers all `size` bytes; returns a failure number, 0 on success.
   virtual std::uint16_t Deliver(const char* data, std::size_t size) = 0;
+
+  // Delivers the first `size` bytes of a stream's buffer and returns the
+  // buffer to fill next, of the same capacity: the same one once its bytes
+  // are out, or, for a sink that writes them later, another one.
+  virtual std::unique_ptr<char[]> DeliverBuffer(std::unique_ptr<char[]> buffer,
+                                                std::size_t size,
+                                                std::uint16_t& failure) {
+    failure = Deliver(buffer.get(), size);
+    return buffer;
+  }
 };
 
 class TTextOutput {
@@ -38,6 +48,11 @@ class TTextOutput {
   TTextOutput& operator=(const TTextOutput&) = delete;
 
   bool IsConsole() const { return FConsole; }
+
+  // Where the buffer goes when pushed out; another sink may stand in for a
+  // while (see TBackgroundSink).
+  TTextSink& Sink() const { return *FSink; }
+  void SetSink(TTextSink& sink);
 
   void Write(std::string_view text) {
     if (text.size() <= FCapacity - FLength) {
@@ -91,7 +106,7 @@ class TTextOutput {
  private:
   void WriteLong(std::string_view text);
 
-  TTextSink& FSink;
+  TTextSink* FSink;
   bool FConsole;
   std::size_t FCapacity;
   std::size_t FLength = 0;

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <system_error>
 
+#include "runtime/background_sink.h"
+#include "runtime/failures.h"
 #include "runtime/files.h"
+#include "runtime/platform.h"
 #include "runtime/standard_streams.h"
 #include "ucommon/item_forms.h"
 
@@ -38,6 +44,52 @@ bool InBulk(const TTextOutput& out) {
   return !out.IsConsole() && out.Capacity() >= kBulkRoom;
 }
 
+// Below this much output a helper thread costs more than it saves.
+constexpr std::size_t kAsideFrom = std::size_t{1} << 20;
+
+// While a long output is formed, a helper thread writes each full buffer as
+// the next ones fill. Where no thread or memory can be had, the stream
+// writes as it always does.
+class TWritesAside {
+ public:
+  TWritesAside(TTextOutput& out, std::size_t expected)
+      : FOut(out), FOwnSink(out.Sink()) {
+    if (!platform::HelperThreadsAllowed() || expected < kAsideFrom) return;
+    try {
+      FAside.emplace(FOwnSink, out.Capacity());
+    } catch (const std::bad_alloc&) {
+      return;
+    } catch (const std::system_error&) {
+      return;
+    }
+    out.SetSink(*FAside);
+  }
+  ~TWritesAside() { GiveBack(); }
+
+  // Waits until the buffers handed over are out and gives the stream back
+  // to its own sink; a failed delivery raises "Disk Full", as the stream
+  // would have. What is still buffered stays for the stream's next push.
+  void Finish() {
+    if (!FAside) return;
+    const std::uint16_t failure = FAside->Finish();
+    GiveBack();
+    if (failure != kNoFailure) {
+      RaiseIoFailure(kDiskFull, __builtin_return_address(0));
+    }
+  }
+
+ private:
+  void GiveBack() {
+    if (!FAside) return;
+    FOut.SetSink(FOwnSink);
+    FAside.reset();
+  }
+
+  TTextOutput& FOut;
+  TTextSink& FOwnSink;
+  std::optional<TBackgroundSink> FAside;
+};
+
 // Forms the image in blocks of whole groups of eight bytes, as many groups
 // as the stream's buffer takes when a group yields at most `most_per_group`
 // characters. `form(at, bytes, from, to)` writes the items of bytes [from,
@@ -50,11 +102,13 @@ void FormInBlocks(const TBinaryCollection& image, TTextOutput& out,
   const std::size_t groups =
       std::max<std::size_t>((out.Capacity() - kSlack) / most_per_group, 1);
   const std::size_t block = groups * 8;
+  TWritesAside aside(out, length / 8 * most_per_group);
   for (std::size_t start = 0; start < length; start += block) {
     char* const first = out.Room(groups * most_per_group + kSlack);
     char* const at = form(first, data, start, std::min(length, start + block));
     out.Commit(static_cast<std::size_t>(at - first));
   }
+  aside.Finish();
 }
 
 // Items of kItem characters, each copied as a whole padded table entry.
@@ -128,8 +182,8 @@ char* PutLines(char* at, const std::uint8_t* data, std::size_t from,
   for (std::size_t i = from; i < to; i += 8) {
     if (i != 0) *at++ = '\n';
     const std::size_t on_line = std::min<std::size_t>(8, to - i);
-    at = PutItems<kItem>(at, data + i, std::min<std::size_t>(on_line, 4),
-                         table);
+    at =
+        PutItems<kItem>(at, data + i, std::min<std::size_t>(on_line, 4), table);
     if (on_line > 4) {
       *at++ = '\t';
       at = PutItems<kItem>(at, data + i + 4, on_line - 4, table);
@@ -189,11 +243,11 @@ void WriteBitLines(const TBinaryCollection& image, TTextOutput& out) {
 
 void WriteCharacters(const TBinaryCollection& image, TTextOutput& out) {
   if (!InBulk(out)) return WriteEach(image, out, CharacterItem);
-  FormInBlocks(image, out, 8,
-               [](char* at, const std::uint8_t* data, std::size_t from,
-                  std::size_t to) {
-                 return PutCharacters(at, data + from, to - from);
-               });
+  FormInBlocks(
+      image, out, 8,
+      [](char* at, const std::uint8_t* data, std::size_t from, std::size_t to) {
+        return PutCharacters(at, data + from, to - from);
+      });
 }
 
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out) {

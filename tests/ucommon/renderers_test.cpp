@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/exceptions.h"
 #include "ucommon/item_forms.h"
 
 namespace {
@@ -27,11 +28,11 @@ class TRecordingSink : public TTextSink {
 using TForm = void (*)(const TBinaryCollection&, TTextOutput&);
 
 std::string Render(TForm form, const std::vector<std::uint8_t>& bytes,
-                   bool console = false) {
+                   bool console = false, std::size_t capacity = 256) {
   TBinaryCollection image;
   image.Append(bytes.data(), bytes.size());
   TRecordingSink sink;
-  TTextOutput out(sink, console, 256);
+  TTextOutput out(sink, console, capacity);
   form(image, out);
   out.Flush();
   return sink.All();
@@ -107,6 +108,62 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
   for (std::size_t f = 0; f < std::size(forms); ++f) {
     ASSERT_EQ(Render(forms[f], values, false), Render(forms[f], values, true))
         << "form " << f;
+  }
+}
+
+// Records what it is given, but refuses the `failing`-th delivery (1 for
+// the first); 0 refuses none.
+class TFlakySink : public TTextSink {
+ public:
+  explicit TFlakySink(int failing) : FFailing(failing) {}
+  std::uint16_t Deliver(const char* data, std::size_t size) override {
+    if (++deliveries == FFailing) return 101;
+    received.append(data, size);
+    return 0;
+  }
+  int deliveries = 0;
+  std::string received;
+
+ private:
+  int FFailing;
+};
+
+// What reached `sink` from forming `bytes` into a stream of the usual buffer
+// size, and the failure raised, if any.
+std::string RenderInto(TForm form, const std::vector<std::uint8_t>& bytes,
+                       TTextSink& sink) {
+  TBinaryCollection image;
+  image.Append(bytes.data(), bytes.size());
+  TTextOutput out(sink, false, TTextOutput::kBlockBuffer);
+  try {
+    form(image, out);
+    out.Flush();
+  } catch (const Exception& failure) {
+    return failure.Message();
+  }
+  return "";
+}
+
+// A long output is written by a helper thread while the next buffers are
+// formed: the same bytes; a failed write raises "Disk Full", also when it
+// was the last one the helper wrote, and nothing goes out after it.
+TEST(Forms, LongOutputsWrittenAside) {
+  std::vector<std::uint8_t> bytes(300000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  }
+  for (TForm form : {WriteHexLines, WriteDecimalList}) {
+    const std::string expected = Render(form, bytes, true);
+    TFlakySink whole(0);
+    EXPECT_EQ(RenderInto(form, bytes, whole), "");
+    EXPECT_EQ(whole.received, expected);
+    // The stream's last, partial buffer goes out after the helper's.
+    for (int failing : {2, whole.deliveries - 1}) {
+      TFlakySink sink(failing);
+      EXPECT_EQ(RenderInto(form, bytes, sink), "Disk Full") << failing;
+      EXPECT_EQ(sink.deliveries, failing) << failing;
+      EXPECT_EQ(sink.received, expected.substr(0, sink.received.size()));
+    }
   }
 }
 
