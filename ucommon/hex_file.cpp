@@ -31,13 +31,11 @@ class TFileSource : public THexSource {
   TInputFile& FFile;
 };
 
-// The bytes of a regular file from `begin` up to `end` (or its end), read by
-// position, so that two parts can be read at once. A part that is no longer
-// wanted can be abandoned: it then ends at once.
+// The bytes of a regular file from `begin` up to `end` (or its end if that
+// comes first), read by position, so that two parts can be read at once. A part
+// that is no longer wanted can be abandoned: it then ends at once.
 class TFilePart : public THexSource {
  public:
-  static constexpr std::uint64_t kToTheEnd = UINT64_MAX;
-
   TFilePart(TInputFile& file, std::uint64_t begin, std::uint64_t end,
             const std::atomic<bool>& abandoned)
       : FFile(file), FNext(begin), FEnd(end), FAbandoned(abandoned) {}
@@ -115,7 +113,9 @@ bool LoadInParts(TInputFile& file, std::uint64_t size,
 
   std::atomic<bool> abandoned{false};
   TFilePart first_part(file, 0, split, abandoned);
-  TFilePart second_part(file, split, TFilePart::kToTheEnd, abandoned);
+  // The file as large as it was found: bytes that a writer adds meanwhile
+  // would not fit the second part's room.
+  TFilePart second_part(file, split, size, abandoned);
   std::optional<TLineScanner> first_lines, second_lines;
   try {
     first_lines.emplace(first_part);
