@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/text_output.h"
+#include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/renderers.h"
 
@@ -36,21 +37,6 @@ std::string HexText(std::size_t records) {
   return text;
 }
 
-class TMemorySource : public THexSource {
- public:
-  explicit TMemorySource(const std::string& text) : FText(text) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, FText.size() - FPos);
-    std::memcpy(buffer, FText.data() + FPos, n);
-    FPos += n;
-    return n;
-  }
-
- private:
-  const std::string& FText;
-  std::size_t FPos = 0;
-};
-
 class TNullSink : public TTextSink {
  public:
   std::uint16_t Deliver(const char*, std::size_t) override { return 0; }
@@ -72,7 +58,7 @@ void BM_LoadHexImage(benchmark::State& state) {
   const std::string text = HexText(static_cast<std::size_t>(state.range(0)));
   TBinaryCollection image;
   for (auto _ : state) {
-    TMemorySource source(text);
+    TTextSource source(text);
     LoadHexImage(source, image);
     benchmark::DoNotOptimize(image.Data());
   }
@@ -84,7 +70,7 @@ BENCHMARK(BM_LoadHexImage)->Arg(1 << 16);
 template <void (*kForm)(const TBinaryCollection&, TTextOutput&)>
 void BM_Render(benchmark::State& state) {
   const std::string text = HexText(1 << 14);
-  TMemorySource source(text);
+  TTextSource source(text);
   TBinaryCollection image;
   LoadHexImage(source, image);
   TNullSink sink;

@@ -96,9 +96,10 @@ bool AppendRecords(TLineScanner& scanner, TBinaryCollection& image) {
       if (records > 0) continue;
     }
     // Decoded in place: the bytes count only once the record has passed.
-    // Within 16 bytes of the largest length the image cannot offer a full
-    // record's room, yet a shorter record may still fit: there a record is
-    // decoded aside and appended by its true size.
+    // Within 16 bytes of the largest length (or of the end of a part's
+    // room) the image cannot offer a full record's room, yet a shorter
+    // record may still fit: there a record is decoded aside and appended by
+    // its true size.
     const bool in_place = image.RoomLeft() >= kMaxRecordBytes;
     std::uint8_t* bytes = in_place ? image.Room(kMaxRecordBytes) : near_limit;
     std::size_t count;

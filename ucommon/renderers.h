@@ -2,7 +2,9 @@
 //
 // Each visits the bytes in order and writes one item per byte. The console
 // layouts end with a single LF; the files hold no line break at all. A
-// failed write raises the I/O failure at once; output already written stays.
+// failed write raises the I/O failure; output already written stays. (Off a
+// console, a long output written by a helper thread may form one more
+// buffer before the failure is raised; that buffer is not written.)
 // The image holds at least one byte: an empty image is rendered by nobody
 // (nothing is written for it), so no renderer tests for one.
 #pragma once

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 
 namespace {
@@ -56,21 +57,6 @@ TLoaded Loaded(const TBinaryCollection& image, const std::string& message) {
   return {message, std::vector<std::uint8_t>(image.Data(),
                                              image.Data() + image.Length())};
 }
-
-class TTextSource : public THexSource {
- public:
-  explicit TTextSource(const std::string& text) : FText(text) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, FText.size() - FPos);
-    std::memcpy(buffer, FText.data() + FPos, n);
-    FPos += n;
-    return n;
-  }
-
- private:
-  const std::string& FText;
-  std::size_t FPos = 0;
-};
 
 TLoaded FromMemory(const std::string& text) {
   TBinaryCollection image;
