@@ -1,22 +1,20 @@
 // A stand-in sink that writes a stream's full buffers on a helper thread
 // while the stream fills the next ones, so forming and writing overlap.
 //
-// The bytes go out in the order handed over. Two buffers can wait behind
-// the one being written, so the writer finds the next one ready without
-// waiting for the stream to wake. A delivery that fails is reported when a
-// later buffer is handed over, or by Finish; after it nothing more is
-// written.
+// The bytes go out in the order handed over. A delivery that fails is
+// reported when a later buffer is handed over, or by Finish; after it
+// nothing more is written, as a stream drops its buffer when a write fails.
+// Handing a buffer over allocates nothing.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
+#include "runtime/buffer_queue.h"
 #include "runtime/text_output.h"
 
 class TBackgroundSink : public TTextSink {
@@ -34,31 +32,23 @@ class TBackgroundSink : public TTextSink {
   // Writes at once, after the buffers handed over before.
   std::uint16_t Deliver(const char* data, std::size_t size) override;
 
-  // Queues the buffer for the thread and returns one it has written.
-  std::unique_ptr<char[]> DeliverBuffer(std::unique_ptr<char[]> buffer,
-                                        std::size_t size,
-                                        std::uint16_t& failure) override;
+  // Queues the buffer for the thread and puts one it has written in its
+  // place; returns the failure of an earlier delivery, 0 when none failed.
+  std::uint16_t DeliverBuffer(std::unique_ptr<char[]>& buffer,
+                              std::size_t size) override;
 
   // Waits until every buffer handed over is out; returns the failure number
   // of the first delivery that failed, 0 when none did.
   std::uint16_t Finish();
 
  private:
-  struct TPending {
-    std::unique_ptr<char[]> buffer;
-    std::size_t size;
-  };
-
   void Run();
   void AwaitAllOut(std::unique_lock<std::mutex>& lock);
 
   TTextSink& FTarget;
   std::mutex FLock;
   std::condition_variable FChanged;
-  std::vector<std::unique_ptr<char[]>> FFree;  // written, to fill again
-  std::deque<TPending> FQueue;                 // to write, oldest first
-  bool FWriting = false;
-  std::uint16_t FFailure = 0;
+  TBufferQueue FQueue;
   bool FStopping = false;
   std::thread FThread;  // last: it starts once the rest is set up
 };

@@ -24,9 +24,7 @@ void TTextOutput::Flush() {
   // Empty first: a failed write drops the bytes, so a later write cannot
   // send them again behind the error report.
   FLength = 0;
-  std::uint16_t failure;
-  FBuffer = FSink->DeliverBuffer(std::move(FBuffer), length, failure);
-  if (failure != kNoFailure) {
+  if (FSink->DeliverBuffer(FBuffer, length) != kNoFailure) {
     RaiseIoFailure(kDiskFull, __builtin_return_address(0));
   }
 }

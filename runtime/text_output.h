@@ -19,14 +19,14 @@ class TTextSink {
   // Delivers all `size` bytes; returns a failure number, 0 on success.
   virtual std::uint16_t Deliver(const char* data, std::size_t size) = 0;
 
-  // Delivers the first `size` bytes of a stream's buffer and returns the
-  // buffer to fill next, of the same capacity: the same one once its bytes
-  // are out, or, for a sink that writes them later, another one.
-  virtual std::unique_ptr<char[]> DeliverBuffer(std::unique_ptr<char[]> buffer,
-                                                std::size_t size,
-                                                std::uint16_t& failure) {
-    failure = Deliver(buffer.get(), size);
-    return buffer;
+  // Delivers the first `size` bytes of a stream's buffer and leaves in
+  // `buffer` the one to fill next, of the same capacity: the same one once
+  // its bytes are out, or, for a sink that writes them later, another one.
+  // Returns a failure number, 0 on success. Should it raise, the stream
+  // keeps its buffer.
+  virtual std::uint16_t DeliverBuffer(std::unique_ptr<char[]>& buffer,
+                                      std::size_t size) {
+    return Deliver(buffer.get(), size);
   }
 };
 

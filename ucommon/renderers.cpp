@@ -68,21 +68,25 @@ class TWritesAside {
 
   // Waits until the buffers handed over are out and gives the stream back
   // to its own sink; a failed delivery raises "Disk Full", as the stream
-  // would have. What is still buffered stays for the stream's next push.
+  // would have. When all went out, what is still buffered stays for the
+  // stream's next push.
   void Finish() {
-    if (!FAside) return;
-    const std::uint16_t failure = FAside->Finish();
-    GiveBack();
-    if (failure != kNoFailure) {
+    if (GiveBack() != kNoFailure) {
       RaiseIoFailure(kDiskFull, __builtin_return_address(0));
     }
   }
 
  private:
-  void GiveBack() {
-    if (!FAside) return;
+  // After a failed delivery the stream's buffered bytes are dropped, as the
+  // stream drops its buffer when a write of its own fails: nothing may
+  // follow a gap in the output, not even on the stream's next push.
+  std::uint16_t GiveBack() {
+    if (!FAside) return kNoFailure;
+    const std::uint16_t failure = FAside->Finish();
     FOut.SetSink(FOwnSink);
     FAside.reset();
+    if (failure != kNoFailure) FOut.Discard();
+    return failure;
   }
 
   TTextOutput& FOut;

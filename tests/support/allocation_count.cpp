@@ -6,12 +6,28 @@
 
 namespace {
 std::atomic<std::size_t> allocations{0};
+// The count at which an allocation fails; 0 for none.
+std::atomic<std::size_t> failing_at{0};
+std::atomic<bool> failed{false};
 }  // namespace
 
 std::size_t AllocationCount() { return allocations.load(); }
 
+TFailingAllocation::TFailingAllocation(std::size_t nth) {
+  failed = false;
+  failing_at = nth == 0 ? 0 : allocations.load() + nth;
+}
+
+TFailingAllocation::~TFailingAllocation() { failing_at = 0; }
+
+bool TFailingAllocation::Failed() const { return failed.load(); }
+
 void* operator new(std::size_t size) {
-  ++allocations;
+  const std::size_t count = ++allocations;
+  if (count == failing_at.load()) {
+    failed = true;
+    throw std::bad_alloc();
+  }
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }

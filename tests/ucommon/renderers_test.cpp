@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "tests/support/allocation_count.h"
 #include "ucommon/item_forms.h"
 
 namespace {
@@ -112,57 +115,159 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
 }
 
 // Records what it is given, but refuses the `failing`-th delivery (1 for
-// the first); 0 refuses none.
+// the first); 0 refuses none. Room for `expected` bytes is made at once, so
+// that taking them needs no memory.
 class TFlakySink : public TTextSink {
  public:
-  explicit TFlakySink(int failing) : FFailing(failing) {}
+  TFlakySink(int failing, std::size_t expected) : FFailing(failing) {
+    received.reserve(expected + 64);
+    sizes.reserve(expected / 4096 + 64);
+  }
   std::uint16_t Deliver(const char* data, std::size_t size) override {
     if (++deliveries == FFailing) return 101;
     received.append(data, size);
+    sizes.push_back(size);
     return 0;
   }
   int deliveries = 0;
   std::string received;
+  std::vector<std::size_t> sizes;  // of each delivery taken
 
  private:
   int FFailing;
 };
 
-// What reached `sink` from forming `bytes` into a stream of the usual buffer
-// size, and the failure raised, if any.
+// The console's forms as the screen renderers write them, onto any stream.
+void ScreenCharacters(const TBinaryCollection& image, TTextOutput& out) {
+  WriteCharacters(image, out);
+  out.Write('\n');
+}
+void ScreenDecimals(const TBinaryCollection& image, TTextOutput& out) {
+  WriteDecimalList(image, out);
+  out.Write('\n');
+}
+
+// Forms `bytes` into a stream of the usual buffer size over `sink`, then,
+// as the run step does, writes the error line of a failure through the
+// same stream; returns the failure's message, empty when none came. With
+// `failing_allocation`, that allocation from the start fails; whether it
+// came is kept in `allocation_failed`.
 std::string RenderInto(TForm form, const std::vector<std::uint8_t>& bytes,
-                       TTextSink& sink) {
+                       TTextSink& sink, std::size_t failing_allocation = 0,
+                       bool* allocation_failed = nullptr) {
   TBinaryCollection image;
   image.Append(bytes.data(), bytes.size());
   TTextOutput out(sink, false, TTextOutput::kBlockBuffer);
-  try {
-    form(image, out);
-    out.Flush();
-  } catch (const Exception& failure) {
-    return failure.Message();
+  std::string message;
+  {
+    TFailingAllocation fail(failing_allocation);
+    try {
+      form(image, out);
+      out.Flush();
+    } catch (const Exception& failure) {
+      message = failure.Message();
+    } catch (const std::bad_alloc&) {
+      message = "Out of memory";
+    }
+    if (allocation_failed != nullptr) *allocation_failed = fail.Failed();
   }
-  return "";
+  if (!message.empty()) out.WriteLine("Error: " + message + "\n");
+  out.Flush();
+  return message;
 }
 
-// A long output is written by a helper thread while the next buffers are
-// formed: the same bytes; a failed write raises "Disk Full", also when it
-// was the last one the helper wrote, and nothing goes out after it.
-TEST(Forms, LongOutputsWrittenAside) {
-  std::vector<std::uint8_t> bytes(300000);
+// The first `count` deliveries' bytes of a whole output.
+std::string Prefix(const std::string& whole,
+                   const std::vector<std::size_t>& sizes, std::size_t count) {
+  return whole.substr(
+      0, std::accumulate(sizes.begin(), sizes.begin() + count, std::size_t{0}));
+}
+
+// Whether `received` is the whole of `expected` or, after a failure, a
+// true prefix (the bytes of the deliveries before it) and then the error
+// line of `message` alone.
+::testing::AssertionResult TruePrefixThenError(
+    const std::string& received, const std::string& expected,
+    const std::vector<std::size_t>& sizes, const std::string& message) {
+  if (message.empty()) {
+    if (received == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not the whole output";
+  }
+  const std::string line = "Error: " + message + "\n\r\n";
+  for (std::size_t count = 0; count <= sizes.size(); ++count) {
+    if (received == Prefix(expected, sizes, count) + line) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure()
+         << received.size() << " bytes: not a true prefix and the error line";
+}
+
+// Each form with an image long enough for its output to be written aside.
+struct TLongForm {
+  TForm form;
+  std::size_t length;
+};
+const TLongForm kLongForms[] = {
+    {WriteHexLines, 300000},  {WriteBitLines, 300000},
+    {ScreenCharacters, 1200000}, {ScreenDecimals, 320000},
+    {WriteHexItems, 300000},  {WriteBitStrings, 300000}};
+
+std::vector<std::uint8_t> LongImage(std::size_t length) {
+  std::vector<std::uint8_t> bytes(length);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
   }
-  for (TForm form : {WriteHexLines, WriteDecimalList}) {
+  return bytes;
+}
+
+// A long output is written by a helper thread while the next buffers are
+// formed: the same bytes. Whichever delivery fails, what went out is a
+// true prefix, the deliveries before the failure, and then the error line
+// alone, also when the failure was one of the last the helper wrote: the
+// bytes still in the stream's buffer are dropped, as the stream drops them
+// when a write of its own fails.
+TEST(Forms, LongOutputsWrittenAsideKeepATruePrefix) {
+  for (std::size_t f = 0; f < std::size(kLongForms); ++f) {
+    const std::vector<std::uint8_t> bytes = LongImage(kLongForms[f].length);
+    const TForm form = kLongForms[f].form;
     const std::string expected = Render(form, bytes, true);
-    TFlakySink whole(0);
-    EXPECT_EQ(RenderInto(form, bytes, whole), "");
-    EXPECT_EQ(whole.received, expected);
-    // The stream's last, partial buffer goes out after the helper's.
-    for (int failing : {2, whole.deliveries - 1}) {
-      TFlakySink sink(failing);
-      EXPECT_EQ(RenderInto(form, bytes, sink), "Disk Full") << failing;
-      EXPECT_EQ(sink.deliveries, failing) << failing;
-      EXPECT_EQ(sink.received, expected.substr(0, sink.received.size()));
+    TFlakySink whole(0, expected.size());
+    ASSERT_EQ(RenderInto(form, bytes, whole), "") << "form " << f;
+    ASSERT_EQ(whole.received, expected) << "form " << f;
+    ASSERT_GE(whole.deliveries, 5) << "form " << f;
+    for (int failing = 1; failing <= whole.deliveries; ++failing) {
+      TFlakySink sink(failing, expected.size());
+      EXPECT_EQ(RenderInto(form, bytes, sink), "Disk Full");
+      // Compared whole, but shown by length only: they are megabytes.
+      const std::string wanted = Prefix(expected, whole.sizes, failing - 1) +
+                                 "Error: Disk Full\n\r\n";
+      EXPECT_TRUE(sink.received == wanted)
+          << "form " << f << ", delivery " << failing << ": "
+          << sink.received.size() << " bytes, not the " << wanted.size()
+          << " of a true prefix and the error line";
+    }
+  }
+}
+
+// An allocation that fails anywhere while a long output is formed and
+// written: the whole output, or a true prefix and "Out of memory", never a
+// crash or a stream left without a buffer.
+TEST(Forms, LongOutputsUnderAFailedAllocation) {
+  for (std::size_t f = 0; f < std::size(kLongForms); ++f) {
+    const std::vector<std::uint8_t> bytes = LongImage(kLongForms[f].length);
+    const TForm form = kLongForms[f].form;
+    const std::string expected = Render(form, bytes, true);
+    TFlakySink whole(0, expected.size());
+    RenderInto(form, bytes, whole);
+    bool failed = true;
+    for (std::size_t nth = 1; failed; ++nth) {
+      TFlakySink sink(0, expected.size());
+      const std::string message = RenderInto(form, bytes, sink, nth, &failed);
+      EXPECT_TRUE(message.empty() || message == "Out of memory") << message;
+      EXPECT_TRUE(
+          TruePrefixThenError(sink.received, expected, whole.sizes, message))
+          << "form " << f << ", allocation " << nth;
     }
   }
 }
