@@ -2,18 +2,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <exception>
-#include <new>
-#include <optional>
-#include <string>
-#include <system_error>
-#include <thread>
 
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
+#include "ucommon/hex_parts.h"
 #include "ucommon/hex_reader.h"
-#include "ucommon/line_scanner.h"
 #include "ucommon/record_fields.h"
 
 namespace {
@@ -96,11 +90,7 @@ std::uint64_t SplitPoint(TInputFile& file, std::uint64_t size) {
          static_cast<std::size_t>(static_cast<const char*>(lf) - window) + 1;
 }
 
-// Loads a large regular file in two parts at once, this thread the first
-// and a helper the second, each into its own share of the image's room;
-// then the second part is moved down behind the first. The outcome is that
-// of reading the file whole: the first part's failure or Ctrl-Z comes
-// first, and the second part counts only when the first ended cleanly.
+// Loads a large regular file in two parts at once (see LoadTwoParts).
 // Returns false, having read nothing that counts, where this cannot be done.
 bool LoadInParts(TInputFile& file, std::uint64_t size,
                  TBinaryCollection& image) {
@@ -116,49 +106,9 @@ bool LoadInParts(TInputFile& file, std::uint64_t size,
   // The file as large as it was found: bytes that a writer adds meanwhile
   // would not fit the second part's room.
   TFilePart second_part(file, split, size, abandoned);
-  std::optional<TLineScanner> first_lines, second_lines;
-  try {
-    first_lines.emplace(first_part);
-    second_lines.emplace(second_part);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  std::uint8_t* const room = image.Room(0);
-  TBinaryCollection first(room, static_cast<std::size_t>(first_room));
-  TBinaryCollection second(room + first_room,
-                           static_cast<std::size_t>(second_room));
-
-  std::exception_ptr second_failure;
-  std::thread helper;
-  try {
-    helper = std::thread([&] {
-      try {
-        AppendRecords(*second_lines, second);
-      } catch (...) {
-        second_failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
-
-  bool stopped_at_ctrl_z;
-  try {
-    stopped_at_ctrl_z = AppendRecords(*first_lines, first);
-  } catch (...) {
-    abandoned = true;
-    helper.join();
-    image.Commit(static_cast<std::size_t>(first.Length()));
-    throw;
-  }
-  if (stopped_at_ctrl_z) abandoned = true;
-  helper.join();
-  image.Commit(static_cast<std::size_t>(first.Length()));
-  if (stopped_at_ctrl_z) return true;
-  image.TakeFromRoom(static_cast<std::size_t>(first_room),
-                     static_cast<std::size_t>(second.Length()));
-  if (second_failure) std::rethrow_exception(second_failure);
-  return true;
+  return LoadTwoParts(first_part, second_part,
+                      static_cast<std::size_t>(first_room),
+                      static_cast<std::size_t>(second_room), abandoned, image);
 }
 
 }  // namespace

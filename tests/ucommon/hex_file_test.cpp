@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "runtime/failures.h"
+#include "tests/support/allocation_count.h"
+#include "tests/support/reference_hex.h"
 #include "tests/support/text_source.h"
+#include "ucommon/hex_parts.h"
 #include "ucommon/hex_reader.h"
 
 namespace {
@@ -97,15 +101,21 @@ void PrintTo(const TFileCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadHexFileTest : public ::testing::TestWithParam<TFileCase> {};
 
+// The bytes to expect are worked out by the plain reference reader before
+// either load: memory freed by one load and taken by the next may already
+// hold the right bytes, hiding bytes that were never written.
 TEST_P(LoadHexFileTest, SameAsFromMemory) {
   const TFileCase& c = GetParam();
   const std::string text = c.text();
-  const TLoaded memory = FromMemory(text);
-  ASSERT_EQ(memory.message, c.expected_message);
+  const reference::TOutcome expected = reference::LoadText(text);
+  ASSERT_EQ(expected.message, c.expected_message);
   const TLoaded file = FromFile(text, c.name);
-  EXPECT_EQ(file.message, memory.message);
-  ASSERT_EQ(file.bytes.size(), memory.bytes.size());
-  EXPECT_TRUE(file.bytes == memory.bytes);
+  EXPECT_EQ(file.message, expected.message);
+  ASSERT_EQ(file.bytes.size(), expected.bytes.size());
+  EXPECT_TRUE(file.bytes == expected.bytes);
+  const TLoaded memory = FromMemory(text);
+  EXPECT_EQ(memory.message, expected.message);
+  EXPECT_TRUE(memory.bytes == expected.bytes);
 }
 
 // Above the size from which a file is read in two parts, when doubled.
@@ -162,6 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Half() + Half() + Half() + "\x1A" + kBadDigit; }, ""},
         TFileCase{"no_final_line_end",
                   [] { return Half() + Half() + Record(5, 1); }, ""},
+        // Full records to the end, the last without a line end: the second
+        // part's room must hold a record that has no line end.
+        TFileCase{"full_records_the_last_without_line_end",
+                  [] { return Records(3 << 20, 16, "\n") + Record(16, 9); }, ""},
+        // The middle falls inside a one-byte record after full records: the
+        // first part ends in 14 characters that yield one byte.
+        TFileCase{"first_part_ends_in_a_one_byte_record", [] {
+                    const std::string full = Records(3 << 19, 16, "\n");
+                    return full + Record(1, 4) + "\n" + full;
+                  }, ""},
         // No LF near the middle: a long line spans it.
         TFileCase{"long_line_across_the_middle",
                   [] { return Half() + Record(3, 7) + std::string(1 << 20, 'x') +
@@ -171,5 +191,193 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// Two parts read at once, from sources that never end early: whatever the
+// threads' timing, both parts always run to their end (or failure), so the
+// rules that decide which outcome counts are put to the test every time.
+// A source serves its text in pieces and may fail its `failing_read`-th
+// read (1 for the first) as a read fault.
+class TPartSource : public THexSource {
+ public:
+  TPartSource(const std::string& text, std::size_t failing_read = 0)
+      : FText(text), FFailingRead(failing_read) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (++reads == FFailingRead) {
+      RaiseIoFailure(kReadFault, nullptr);
+    }
+    const std::size_t n = std::min({size, kPiece, FText.size() - FPos});
+    std::memcpy(buffer, FText.data() + FPos, n);
+    FPos += n;
+    return n;
+  }
+  std::size_t reads = 0;
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  const std::string& FText;
+  std::size_t FFailingRead;
+  std::size_t FPos = 0;
+};
+
+constexpr char kReadFaultMessage[] = "Unknown Run-Time error : 161";
+
+// Loads `first` and `second` as two parts, each with the room that loading
+// a file gives it at most. `done` tells whether the load was made, not
+// given up; with `failing_allocation`, that allocation of the load fails,
+// and `allocation_failed` tells whether it came.
+TLoaded InTwoParts(THexSource& first, const std::string& first_text,
+                   THexSource& second, const std::string& second_text,
+                   bool* done = nullptr, std::size_t failing_allocation = 0,
+                   bool* allocation_failed = nullptr) {
+  const std::size_t first_room = (first_text.size() / 43 + 1) * 16;
+  const std::size_t second_room = (second_text.size() / 43 + 1) * 16;
+  TBinaryCollection image;
+  image.Reserve(first_room + second_room);
+  std::atomic<bool> abandoned{false};
+  bool loaded = false;
+  std::string message;
+  {
+    TFailingAllocation fail(failing_allocation);
+    try {
+      loaded = LoadTwoParts(first, second, first_room, second_room, abandoned,
+                            image);
+    } catch (const Exception& failure) {
+      message = failure.Message();
+      loaded = true;
+    } catch (const std::bad_alloc&) {
+      message = "Out of memory";
+      loaded = true;
+    }
+    if (allocation_failed != nullptr) *allocation_failed = fail.Failed();
+  }
+  if (done != nullptr) *done = loaded;
+  return Loaded(image, message);
+}
+
+struct TPartsCase {
+  const char* name;
+  std::string first, second;
+};
+
+void PrintTo(const TPartsCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadTwoPartsTest : public ::testing::TestWithParam<TPartsCase> {};
+
+// The same as reading the two parts as one text.
+TEST_P(LoadTwoPartsTest, SameAsReadWhole) {
+  const TPartsCase& c = GetParam();
+  const reference::TOutcome whole = reference::LoadText(c.first + c.second);
+  TPartSource first(c.first), second(c.second);
+  const TLoaded loaded = InTwoParts(first, c.first, second, c.second);
+  EXPECT_EQ(loaded.message, whole.message);
+  EXPECT_TRUE(loaded.bytes == whole.bytes)
+      << loaded.bytes.size() << " bytes, not " << whole.bytes.size();
+}
+
+const std::string& Part() {
+  static const std::string text = Records(1 << 19, 0);
+  return text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Parts, LoadTwoPartsTest,
+    ::testing::Values(
+        TPartsCase{"both_clean", Part(), Part()},
+        TPartsCase{"second_fails", Part(), Part() + kBadDigit + Part()},
+        TPartsCase{"both_fail_the_first_counts",
+                   Part() + kCorrupt + Part(), kBadDigit + Part()},
+        TPartsCase{"ctrl_z_in_the_first_second_fails",
+                   Part() + "\x1A" + kCorrupt, kBadDigit + Part()},
+        TPartsCase{"ctrl_z_ends_the_first_part_exactly",
+                   Part() + "\x1A", kBadDigit},
+        TPartsCase{"ctrl_z_in_the_second", Part(), Part() + "\x1A" + kBadDigit},
+        TPartsCase{"empty_second_part", Part(), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A read that fails in either part, at every read: the first part's
+// failure wins over anything in the second; a failure in the second
+// counts when the first ended cleanly; what was loaded before it is kept.
+TEST(LoadTwoParts, ReadFailureAtEveryRead) {
+  const std::string& text = Part();
+  const reference::TOutcome whole = reference::LoadText(text + text);
+  for (int part = 0; part < 2; ++part) {
+    for (std::size_t failing = 1;; ++failing) {
+      TPartSource first(text, part == 0 ? failing : 0);
+      TPartSource second(text + kBadDigit, part == 1 ? failing : 0);
+      const TLoaded loaded = InTwoParts(first, text, second, text + kBadDigit);
+      const std::size_t reads = part == 0 ? first.reads : second.reads;
+      if (failing > reads) {
+        EXPECT_EQ(loaded.message, kBadDigitMessage);
+        break;
+      }
+      EXPECT_EQ(loaded.message, kReadFaultMessage)
+          << "part " << part << ", read " << failing;
+      ASSERT_LE(loaded.bytes.size(), whole.bytes.size());
+      EXPECT_TRUE(std::equal(loaded.bytes.begin(), loaded.bytes.end(),
+                             whole.bytes.begin()))
+          << "part " << part << ", read " << failing;
+    }
+  }
+}
+
+// An allocation that fails anywhere: the load is done as it would be, or
+// given up before anything was read (the caller then reads the text
+// whole), never a crash.
+TEST(LoadTwoParts, FailedAllocationAtEveryStep) {
+  const std::string& text = Part();
+  const reference::TOutcome whole = reference::LoadText(text + text);
+  bool failed = true;
+  for (std::size_t nth = 1; failed; ++nth) {
+    TPartSource first(text), second(text);
+    bool done = false;
+    const TLoaded loaded =
+        InTwoParts(first, text, second, text, &done, nth, &failed);
+    if (!done) {
+      EXPECT_EQ(first.reads + second.reads, 0u) << nth;
+      EXPECT_TRUE(loaded.bytes.empty()) << nth;
+      continue;
+    }
+    EXPECT_EQ(loaded.message, "") << nth;
+    EXPECT_TRUE(loaded.bytes == whole.bytes) << nth;
+  }
+}
+
+// The whole load of a large file under an allocation that fails anywhere:
+// the same bytes, or "Out of memory".
+TEST(LoadHexFile, FailedAllocationAtEveryStep) {
+  const std::string text = Records(3 << 20, 0);
+  const reference::TOutcome whole = reference::LoadText(text);
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "quarnel-allocations.hex";
+  std::ofstream(path, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
+  bool failed = true;
+  for (std::size_t nth = 1; failed; ++nth) {
+    TBinaryCollection image;
+    std::string message;
+    {
+      TFailingAllocation fail(nth);
+      try {
+        LoadHexFile(path.string(), image);
+      } catch (const Exception& failure) {
+        message = failure.Message();
+      } catch (const std::bad_alloc&) {
+        message = "Out of memory";
+      }
+      failed = fail.Failed();
+    }
+    if (message.empty()) {
+      EXPECT_EQ(static_cast<std::size_t>(image.Length()), whole.bytes.size());
+      EXPECT_TRUE(std::equal(whole.bytes.begin(), whole.bytes.end(),
+                             image.Data()))
+          << nth;
+    } else {
+      EXPECT_EQ(message, "Out of memory") << nth;
+    }
+  }
+  std::filesystem::remove(path);
+}
 
 }  // namespace
