@@ -50,7 +50,7 @@ bool LoadTwoParts(THexSource& first, THexSource& second,
   if (stopped_at_ctrl_z) abandoned = true;
   helper.join();
   image.Commit(static_cast<std::size_t>(first_bytes.Length()));
-  //if (stopped_at_ctrl_z) return true;
+  if (stopped_at_ctrl_z) return true;
   image.TakeFromRoom(first_room,
                      static_cast<std::size_t>(second_bytes.Length()));
   if (second_failure) std::rethrow_exception(second_failure);
