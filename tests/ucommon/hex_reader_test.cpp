@@ -301,6 +301,29 @@ TEST(LoadHexImage, RoomForAFullRecordAfterAShortOne) {
   EXPECT_EQ(image[255 * 16 + 16], 0x01);
 }
 
+// Runs of usual records are decoded many at a time; what ends a run there
+// must be what ends a record anywhere: a count of 0x11 to 0x1F on a line
+// of a 16-byte record's length is refused, and a Ctrl-Z straight after a
+// record's checksum ends the input.
+TEST(LoadHexImage, RunsOfRecordsEndWhereRecordsDo) {
+  std::string run;
+  for (int i = 0; i < 40; ++i) run += kSixteen + "\n";
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int low = 1; low < 16; ++low) {
+    // Its checksum holds for its count: only the count is wrong.
+    const unsigned checksum = (0x40u - low) & 0xFF;
+    const std::string too_many = ":1" + std::string(1, kDigits[low]) +
+                                 kSixteen.substr(3, 38) +
+                                 kDigits[checksum >> 4] +
+                                 kDigits[checksum & 15] + "\n";
+    EXPECT_EQ(Load(run + too_many + run), kTooManyBytes) << too_many;
+  }
+  TBinaryCollection image;
+  TPieceSource source(run + kSixteen + "\x1A" + run, 1 << 20);
+  LoadHexImage(source, image);
+  EXPECT_EQ(image.Length(), 41 * 16);
+}
+
 TEST(LoadHexImage, LargeImageCrossesChunks) {
   // 20000 sixteen-byte records: more than one read buffer of text.
   std::string text;
