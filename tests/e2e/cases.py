@@ -275,9 +275,9 @@ import stat  # noqa: E402
 import subprocess  # noqa: E402
 
 
-def held(name):
-    """Another process holds `name` exclusively while the program runs: an
-    exclusive flock on Linux, an unshared open on Windows."""
+def held(name, lock=None):
+    """Another process holds `name` while the program runs: an exclusive
+    flock on Linux (or the `lock` given), an unshared open on Windows."""
     @contextlib.contextmanager
     def around(context):
         path = os.path.join(context.root, name)
@@ -293,11 +293,26 @@ def held(name):
                 holder.wait(timeout=60)
             return
         fd = os.open(path, os.O_RDONLY)
-        fcntl.flock(fd, fcntl.LOCK_EX)
+        fcntl.flock(fd, fcntl.LOCK_EX if lock is None else lock)
         try:
             yield {}
         finally:
             os.close(fd)
+    return around
+
+
+def stdout_read_only(name):
+    """The program's standard output is the file `name`, open for reading
+    only."""
+    @contextlib.contextmanager
+    def around(context):
+        path = os.path.join(context.root, name)
+
+        def preexec():
+            fd = os.open(path, os.O_RDONLY)
+            os.dup2(fd, 1)
+            os.close(fd)
+        yield {"preexec": preexec}
     return around
 
 
@@ -414,6 +429,14 @@ add(
     Case("input_held_by_another_process", ["nine.hex", "screen"],
          files={"nine.hex": NINE_HEX}, around=held("nine.hex"),
          stdout=error(b"Access denied")),
+    # A reader's shared lock bars the program as much as a writer's.
+    Case("output_held_shared_by_another_process", ["nine.hex", "out.bin"],
+         files={"nine.hex": NINE_HEX, "out.bin": b"somebody else's"},
+         around=held("out.bin", fcntl.LOCK_SH), stdout=error(b"Access denied"),
+         outputs={"out.bin": b"somebody else's"}, platforms=LINUX),
+    Case("input_held_shared_by_another_process", ["nine.hex", "screen"],
+         files={"nine.hex": NINE_HEX}, around=held("nine.hex", fcntl.LOCK_SH),
+         stdout=error(b"Access denied"), platforms=LINUX),
     Case("text_form_to_full_device", ["nine.hex", "/dev/full", "-t"],
          files={"nine.hex": NINE_HEX}, stdout=error(b"Disk Full"),
          platforms=LINUX),
@@ -424,6 +447,18 @@ add(
          files={"nine.hex": NINE_HEX}, stdout_to="/dev/full", stdout=None,
          stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX,
          check=check_callers(UNHANDLED_DISK_FULL, 2)),
+    # Not only a full disk: any write that standard output refuses (here it
+    # is open for reading only, EBADF) reads "Disk Full".
+    Case("screen_to_read_only_stdout", ["nine.hex", "screen"],
+         files={"nine.hex": NINE_HEX, "out.txt": b""},
+         around=stdout_read_only("out.txt"), stdout=None,
+         stderr=UNHANDLED_DISK_FULL, exit=217, outputs={"out.txt": b""},
+         platforms=LINUX),
+    Case("text_form_to_read_only_stdout", ["nine.hex", "", "-t"],
+         files={"nine.hex": NINE_HEX, "out.txt": b""},
+         around=stdout_read_only("out.txt"), stdout=None,
+         stderr=UNHANDLED_DISK_FULL, exit=217, outputs={"out.txt": b""},
+         platforms=LINUX),
     Case("usage_to_full_stdout", [], stdout_to="/dev/full", stdout=None,
          stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX,
          check=check_callers(UNHANDLED_DISK_FULL, 2)),

@@ -5,6 +5,8 @@
 #include <new>
 #include <regex>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "runtime/exceptions.h"
@@ -125,6 +127,17 @@ TEST(FormatUnhandledExceptionReport, ForeignObject) {
             "Exception object unknown is not of class Exception.\r\n"
             "  $00000000\r\n"
             "\r\n");
+}
+
+// A C++ exception of another kind is named by its own class, the dynamic
+// one, not by the class it was caught as.
+TEST(FormatUnhandledExceptionReport, ForeignExceptionNamedByItsClass) {
+  const std::string report = FormatUnhandledExceptionReport(
+      std::make_exception_ptr(std::out_of_range("x")));
+  EXPECT_EQ(report, std::string("An unhandled exception occurred at "
+                                "$00000000 :\r\nException object ") +
+                        typeid(std::out_of_range).name() +
+                        " is not of class Exception.\r\n  $00000000\r\n\r\n");
 }
 
 TEST(FormatRunErrorReport, NumberAndAddress) {

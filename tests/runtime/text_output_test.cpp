@@ -45,6 +45,27 @@ TEST(TTextOutput, FailedFlushIsDiskFullAndDropsTheBytes) {
   EXPECT_EQ(sink.received, "ok");  // the failed bytes are not sent again
 }
 
+// Refuses every delivery with the failure number it was made with.
+class TRefusingSink : public TTextSink {
+ public:
+  explicit TRefusingSink(std::uint16_t failure) : FFailure(failure) {}
+  std::uint16_t Deliver(const char*, std::size_t) override { return FFailure; }
+
+ private:
+  std::uint16_t FFailure;
+};
+
+// Whatever the system said, a text buffer that could not be written reads
+// "Disk Full".
+TEST(TTextOutput, EveryFailedWriteIsDiskFull) {
+  for (std::uint16_t failure : {2, 5, 6, 28, 150, 161, 203, 999}) {
+    TRefusingSink sink(failure);
+    TTextOutput out(sink, false, 16);
+    out.Write("x");
+    EXPECT_EQ(FailureOf(out), "Disk Full") << failure;
+  }
+}
+
 TEST(TTextOutput, FullBufferIsHandedOverBeforeMore) {
   TFillingSink sink(1000);
   TTextOutput out(sink, false, 4);
