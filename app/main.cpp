@@ -1,4 +1,5 @@
 // The process entry of quarnel.
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -13,10 +14,22 @@
 
 namespace {
 
+// Whether the heap cannot give even the few bytes of an exception object.
+bool HeapExhausted() {
+  void* probe = std::malloc(256);
+  std::free(probe);
+  return probe == nullptr;
+}
+
 // The run-time number of a failure that nothing can handle: an exhausted
-// heap is 203, everything else (no exception at all included) 217.
+// heap is 203, everything else 217. The C++ runtime ends the program
+// without an exception when it could not allocate the one being raised
+// (memory ran out before the emergency reserve for exceptions was set up):
+// that too is an exhausted heap.
 std::uint16_t RunErrorNumber() {
-  if (!std::current_exception()) return kControlC;
+  if (!std::current_exception()) {
+    return HeapExhausted() ? kOutOfMemory : kControlC;
+  }
   try {
     throw;
   } catch (const std::bad_alloc&) {

@@ -710,13 +710,17 @@ RUN_ERROR = re.compile(rb"Runtime error (\d+) at \$([0-9A-F]{8})\r\n"
 
 def address_space_sweep(args, expected, must_end_in):
     """Runs the program under address-space limits from 1 MiB to 24 MiB:
-    every run ends in the loader's refusal, the run-time error report, the
-    out-of-memory error line or success, never in the C++ runtime's abort."""
+    every run ends in the loader's refusal, the run-time error report of
+    exhausted memory (203), the out-of-memory error line or success, never
+    in the C++ runtime's abort nor in any other number. The limits are tried
+    128 KiB apart, then 16 KiB apart wherever the ending changes between
+    two of them."""
     def sweep(context):
         problems = []
-        endings = set()
+        endings = {}
         callers_seen = set()
-        for limit in range(1 << 20, 24 << 20, 16 << 10):
+
+        def run_at(limit):
             run = subprocess.run(
                 context.command + args, cwd=context.root, capture_output=True,
                 stdin=subprocess.DEVNULL, timeout=30,
@@ -724,23 +728,33 @@ def address_space_sweep(args, expected, must_end_in):
             report = RUN_ERROR.fullmatch(run.stdout)
             if run.returncode == 127 and LOADER_REFUSAL.fullmatch(run.stderr) \
                     and not run.stdout:
-                endings.add("loader")
-            elif report and run.returncode == int(report.group(1)) \
-                    and not run.stderr:
-                endings.add("run-time error report")
+                endings[limit] = "loader"
+            elif report and report.group(1) == b"203" \
+                    and run.returncode == 203 and not run.stderr:
+                endings[limit] = "run-time error report"
                 if report.group(3) not in callers_seen:
                     callers_seen.add(report.group(3))
-                    problems += ["limit %d KiB: %s" % (limit >> 10, problem)
-                                 for problem in callers_named(context, report.group(3))]
+                    problems.extend("limit %d KiB: %s" % (limit >> 10, problem)
+                                    for problem in callers_named(context, report.group(3)))
             elif run.stdout in (expected, error(b"Out of memory")) \
                     and run.returncode == 0 and not run.stderr:
-                endings.add("error line" if run.stdout != expected else "success")
+                endings[limit] = "error line" if run.stdout != expected else "success"
             else:
+                endings[limit] = "problem"
                 problems.append("limit %d KiB: exit %d, stdout %s, stderr %s"
                                 % (limit >> 10, run.returncode,
                                    show(run.stdout, 120), show(run.stderr, 120)))
+
+        fine, coarse = 16 << 10, 128 << 10
+        coarse_limits = list(range(1 << 20, 24 << 20, coarse))
+        for limit in coarse_limits:
+            run_at(limit)
+        for low, high in zip(coarse_limits, coarse_limits[1:]):
+            if endings[low] != endings[high] or endings[low] == "problem":
+                for limit in range(low + fine, high, fine):
+                    run_at(limit)
         for ending in must_end_in:
-            if ending not in endings:
+            if ending not in endings.values():
                 problems.append("no run ended in the %s" % ending)
         return problems[:5]
     return sweep
