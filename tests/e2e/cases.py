@@ -4,6 +4,7 @@ expected on standard output and in the files written.
 Paths in arguments are relative to the case's own temporary directory.
 """
 
+import collections
 import contextlib
 import dataclasses
 from typing import Callable, Dict, List, Optional
@@ -273,6 +274,7 @@ import resource  # noqa: E402
 import shutil  # noqa: E402
 import stat  # noqa: E402
 import subprocess  # noqa: E402
+import tempfile  # noqa: E402
 
 
 def held(name, lock=None):
@@ -769,6 +771,115 @@ add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE
                                    ["success", "run-time error report",
                                     "error line"]),
          platforms=LINUX, tags=frozenset({"no-sanitizers"})))
+
+
+# Failures injected into the system calls of a long conversion, one call at
+# a time, by strace: the helper threads that load a large file and write a
+# long output must keep every promise the one-thread program keeps. strace
+# counts each thread's calls apart, so the n-th call of every thread fails.
+# The calls the system's loader makes before the program's own code runs
+# (it maps and reads the libraries) are not failed: below them the loader
+# refuses to start the program, which is not the program's to handle. The
+# unit tests fail every allocation on every thread.
+STRACE = shutil.which("strace")
+LONG = bytes((i * 13 + (i >> 9)) & 0xFF for i in range(1_100_000))
+LONG_HEX = hex_file(LONG)  # 3 MB: loaded in two parts, written aside
+
+
+def traced(context, syscall, args, inject=None):
+    """Runs the program under strace, counting `syscall` or failing it as
+    `inject` says. Returns the run, the most calls any thread made and how
+    many the process made before its own code installed its fault handlers
+    (its first sigaltstack)."""
+    with tempfile.NamedTemporaryFile(dir=context.root) as log:
+        options = ["-e", "inject=%s:%s" % (syscall, inject)] if inject else []
+        run = subprocess.run(
+            [STRACE, "-f", "-qq", "-o", log.name,
+             "-e", "trace=%s,sigaltstack" % syscall]
+            + options + context.command + args, cwd=context.root,
+            capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        calls = collections.Counter()
+        before_own_code = None
+        for line in open(log.name, "rb"):
+            thread, call = line.split(None, 1)
+            if call.startswith(b"sigaltstack("):
+                if before_own_code is None:
+                    before_own_code = calls[thread]
+            elif call.startswith(syscall.encode() + b"("):
+                calls[thread] += 1
+    return run, max(calls.values(), default=0), before_own_code or 0
+
+
+def ends_as_promised(whole, run, failure_text):
+    """None when the run gave its whole output, or a true prefix of it and
+    then the error line of `failure_text`; or, where the error line itself
+    was refused, a true prefix and the report of the escaped failure (or,
+    that refused too, the unhandled-exception report and 217); or, where
+    memory ran out before set-up, the run-time error report 203. Otherwise
+    what went wrong."""
+    line = error(failure_text)
+    out = run.stdout
+    if run.returncode == 0 and not run.stderr:
+        if out == whole:
+            return None
+        if out.endswith(line) and whole.startswith(out[:-len(line)]):
+            return None
+    # The error line refused too: the report of the escaped failure.
+    escaped = re.compile(rb"exception at [0-9A-F]{8}:\nDisk Full\.\r\n")
+    report = escaped.search(out)
+    if run.returncode == 0 and report and report.end() == len(out) \
+            and whole.startswith(out[:report.start()]):
+        return None
+    # And that report refused: the unhandled-exception report, on standard
+    # output after the prefix, or on standard error.
+    if run.returncode == 217 and failure_text == b"Disk Full":
+        report = UNHANDLED_DISK_FULL.search(out)
+        if report and report.end() == len(out) and not run.stderr \
+                and whole.startswith(out[:report.start()]):
+            return None
+        if UNHANDLED_DISK_FULL.fullmatch(run.stderr) and whole.startswith(out):
+            return None
+    report = RUN_ERROR.fullmatch(out)
+    if report and report.group(1) == b"203" and run.returncode == 203:
+        return None
+    return "exit %d, %d bytes out (%d whole), ending %s, stderr %s" % (
+        run.returncode, len(out), len(whole), show(out[-60:], 80),
+        show(run.stderr, 120))
+
+
+def injected_failures(args, syscall, error_name, failure_text):
+    """Fails the n-th `syscall` of each thread with `error_name`, for every
+    n the program reaches."""
+    def sweep(context):
+        whole, most, loader = traced(context, syscall, args)
+        if whole.returncode != 0 or whole.stderr:
+            return ["the run without failures: exit %d" % whole.returncode]
+        problems = []
+        for n in range(loader + 1, most + 1):
+            run, _, _ = traced(context, syscall, args,
+                               "error=%s:when=%d" % (error_name, n))
+            problem = ends_as_promised(whole.stdout, run, failure_text)
+            if problem:
+                problems.append("%s %d: %s" % (syscall, n, problem))
+        return problems[:5]
+    return sweep
+
+
+for spelling in ["-b", "-t", "-8", "-c"]:
+    add(Case("every_write_failing_screen_%s" % spelling, [],
+             files={"long.hex": LONG_HEX},
+             sweep=injected_failures(["long.hex", "screen", spelling], "write",
+                                     "ENOSPC", b"Disk Full"),
+             platforms=LINUX, tags=frozenset({"strace"})),
+        Case("every_mmap_failing_screen_%s" % spelling, [],
+             files={"long.hex": LONG_HEX},
+             sweep=injected_failures(["long.hex", "screen", spelling], "mmap",
+                                     "ENOMEM", b"Out of memory"),
+             platforms=LINUX, tags=frozenset({"strace", "no-sanitizers"})))
+add(Case("every_read_failing_in_two_parts", [], files={"long.hex": LONG_HEX},
+         sweep=injected_failures(["long.hex", "out.bin"], "pread64", "EIO",
+                                 b"Unknown Run-Time error : 161"),
+         platforms=LINUX, tags=frozenset({"strace"})))
 
 
 # The image's length is 32-bit signed: 2^31-1 bytes convert, one more is

@@ -158,6 +158,12 @@ def main():
         keep_wineserver_running(shlex.split(options.runner)[0])
 
     failed = 0
+    for case in list(selected):
+        if "strace" in case.tags and not cases.STRACE:
+            # Said by name, so that a run without it is never taken for one
+            # with it.
+            print("skip %s: strace is not installed" % case.name)
+            selected.remove(case)
     for case in selected:
         problems = run_case(case, command, options.platform)
         if problems:
