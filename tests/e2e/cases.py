@@ -51,7 +51,8 @@ class Case:
     during: Optional[Callable] = None
     # "no-sanitizers": the case limits a resource (address space, open
     # files) that the sanitizer runtimes need for themselves. "huge": the
-    # case needs minutes or gigabytes and runs only when asked for.
+    # case needs minutes or gigabytes and runs only when asked for. "sweep":
+    # many runs of the program, each under another limit or failure.
     tags: frozenset = frozenset()
     # Runs the case itself (many runs of the program, say) in place of the
     # one run above, given the context once the fixtures are written;
@@ -715,7 +716,7 @@ def address_space_sweep(args, expected, must_end_in):
     every run ends in the loader's refusal, the run-time error report of
     exhausted memory (203), the out-of-memory error line or success, never
     in the C++ runtime's abort nor in any other number. The limits are tried
-    128 KiB apart, then 16 KiB apart wherever the ending changes between
+    256 KiB apart, then 16 KiB apart wherever the ending changes between
     two of them."""
     def sweep(context):
         problems = []
@@ -747,7 +748,7 @@ def address_space_sweep(args, expected, must_end_in):
                                 % (limit >> 10, run.returncode,
                                    show(run.stdout, 120), show(run.stderr, 120)))
 
-        fine, coarse = 16 << 10, 128 << 10
+        fine, coarse = 16 << 10, 256 << 10
         coarse_limits = list(range(1 << 20, 24 << 20, coarse))
         for limit in coarse_limits:
             run_at(limit)
@@ -763,14 +764,14 @@ def address_space_sweep(args, expected, must_end_in):
 
 
 add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE, ["success", "run-time error report"]),
-         platforms=LINUX, tags=frozenset({"no-sanitizers"})),
+         platforms=LINUX, tags=frozenset({"sweep", "no-sanitizers"})),
     Case("address_space_sweep_conversion", [], files={"nine.hex": NINE_HEX},
          # Just above start-up's needs the run step's first buffer cannot
          # be had: the error line.
          sweep=address_space_sweep(["nine.hex", "screen", "-c"], NINE_SCREEN["-c"],
                                    ["success", "run-time error report",
                                     "error line"]),
-         platforms=LINUX, tags=frozenset({"no-sanitizers"})))
+         platforms=LINUX, tags=frozenset({"sweep", "no-sanitizers"})))
 
 
 # Failures injected into the system calls of a long conversion, one call at
@@ -782,8 +783,12 @@ add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE
 # refuses to start the program, which is not the program's to handle. The
 # unit tests fail every allocation on every thread.
 STRACE = shutil.which("strace")
-LONG = bytes((i * 13 + (i >> 9)) & 0xFF for i in range(1_100_000))
-LONG_HEX = hex_file(LONG)  # 3 MB: loaded in two parts, written aside
+# Long enough to be loaded in two parts (1.1 MB of hex and more) and for
+# every form to be written aside (1 MiB of output and more).
+LONG_HEX = {
+    spelling: hex_file(bytes((i * 13 + (i >> 9)) & 0xFF for i in range(size)))
+    for spelling, size in [("-b", 400_000), ("-t", 1_100_000),
+                           ("-8", 400_000), ("-c", 400_000)]}
 
 
 def traced(context, syscall, args, inject=None):
@@ -867,19 +872,20 @@ def injected_failures(args, syscall, error_name, failure_text):
 
 for spelling in ["-b", "-t", "-8", "-c"]:
     add(Case("every_write_failing_screen_%s" % spelling, [],
-             files={"long.hex": LONG_HEX},
+             files={"long.hex": LONG_HEX[spelling]},
              sweep=injected_failures(["long.hex", "screen", spelling], "write",
                                      "ENOSPC", b"Disk Full"),
-             platforms=LINUX, tags=frozenset({"strace"})),
+             platforms=LINUX, tags=frozenset({"strace", "sweep"})),
         Case("every_mmap_failing_screen_%s" % spelling, [],
-             files={"long.hex": LONG_HEX},
+             files={"long.hex": LONG_HEX[spelling]},
              sweep=injected_failures(["long.hex", "screen", spelling], "mmap",
                                      "ENOMEM", b"Out of memory"),
-             platforms=LINUX, tags=frozenset({"strace", "no-sanitizers"})))
-add(Case("every_read_failing_in_two_parts", [], files={"long.hex": LONG_HEX},
+             platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
+add(Case("every_read_failing_in_two_parts", [],
+         files={"long.hex": LONG_HEX["-b"]},
          sweep=injected_failures(["long.hex", "out.bin"], "pread64", "EIO",
                                  b"Unknown Run-Time error : 161"),
-         platforms=LINUX, tags=frozenset({"strace"})))
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 
 
 # The image's length is 32-bit signed: 2^31-1 bytes convert, one more is

@@ -139,6 +139,10 @@ def main():
                         help="also run the cases tagged huge (images of 2 GiB, "
                              "about a minute and 2 GiB of memory)")
     parser.add_argument("-k", default="", help="run only cases whose name contains this")
+    parser.add_argument("--tagged", default="",
+                        help="run only the cases with this tag")
+    parser.add_argument("--untagged", default="",
+                        help="run only the cases without this tag")
     options = parser.parse_args()
 
     command = shlex.split(options.runner) + [os.path.abspath(options.binary)]
@@ -147,7 +151,9 @@ def main():
     selected = [c for c in cases.CASES
                 if options.k in c.name and options.platform in c.platforms
                 and not (options.sanitized and "no-sanitizers" in c.tags)
-                and (options.huge or "huge" not in c.tags)]
+                and (options.huge or "huge" not in c.tags)
+                and (not options.tagged or options.tagged in c.tags)
+                and (not options.untagged or options.untagged not in c.tags)]
     names = [c.name for c in cases.CASES]
     duplicates = {n for n in names if names.count(n) > 1}
     if duplicates:
