@@ -798,11 +798,15 @@ def traced(context, syscall, args, inject=None):
     (its first sigaltstack)."""
     with tempfile.NamedTemporaryFile(dir=context.root) as log:
         options = ["-e", "inject=%s:%s" % (syscall, inject)] if inject else []
+        # LeakSanitizer cannot work under a tracer.
+        environment = dict(os.environ, ASAN_OPTIONS=":".join(
+            filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
         run = subprocess.run(
             [STRACE, "-f", "-qq", "-o", log.name,
              "-e", "trace=%s,sigaltstack" % syscall]
             + options + context.command + args, cwd=context.root,
-            capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+            capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
+            env=environment)
         calls = collections.Counter()
         before_own_code = None
         for line in open(log.name, "rb"):
@@ -870,12 +874,14 @@ def injected_failures(args, syscall, error_name, failure_text):
     return sweep
 
 
+# The sanitizer runtimes make write and mmap calls of their own, which the
+# injection would fail: those sweeps are for plain builds.
 for spelling in ["-b", "-t", "-8", "-c"]:
     add(Case("every_write_failing_screen_%s" % spelling, [],
              files={"long.hex": LONG_HEX[spelling]},
              sweep=injected_failures(["long.hex", "screen", spelling], "write",
                                      "ENOSPC", b"Disk Full"),
-             platforms=LINUX, tags=frozenset({"strace", "sweep"})),
+             platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})),
         Case("every_mmap_failing_screen_%s" % spelling, [],
              files={"long.hex": LONG_HEX[spelling]},
              sweep=injected_failures(["long.hex", "screen", spelling], "mmap",

@@ -199,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 // read (1 for the first) as a read fault.
 class TPartSource : public THexSource {
  public:
+  // `text` must outlive the source.
   TPartSource(const std::string& text, std::size_t failing_read = 0)
       : FText(text), FFailingRead(failing_read) {}
   std::size_t Read(char* buffer, std::size_t size) override {
@@ -301,12 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
 // counts when the first ended cleanly; what was loaded before it is kept.
 TEST(LoadTwoParts, ReadFailureAtEveryRead) {
   const std::string& text = Part();
+  const std::string failing_text = text + kBadDigit;
   const reference::TOutcome whole = reference::LoadText(text + text);
   for (int part = 0; part < 2; ++part) {
     for (std::size_t failing = 1;; ++failing) {
       TPartSource first(text, part == 0 ? failing : 0);
-      TPartSource second(text + kBadDigit, part == 1 ? failing : 0);
-      const TLoaded loaded = InTwoParts(first, text, second, text + kBadDigit);
+      TPartSource second(failing_text, part == 1 ? failing : 0);
+      const TLoaded loaded = InTwoParts(first, text, second, failing_text);
       const std::size_t reads = part == 0 ? first.reads : second.reads;
       if (failing > reads) {
         EXPECT_EQ(loaded.message, kBadDigitMessage);
