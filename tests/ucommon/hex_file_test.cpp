@@ -13,6 +13,7 @@
 
 #include "runtime/exceptions.h"
 #include "runtime/failures.h"
+#include "runtime/platform.h"
 #include "tests/support/allocation_count.h"
 #include "tests/support/reference_hex.h"
 #include "tests/support/text_source.h"
@@ -222,6 +223,10 @@ class TPartSource : public THexSource {
 
 constexpr char kReadFaultMessage[] = "Unknown Run-Time error : 161";
 
+// The Windows builds read with one thread (their 32-bit test emulator
+// cannot run two), so there the two parts are not tested.
+bool TwoThreads() { return platform::HelperThreadsAllowed(); }
+
 // Loads `first` and `second` as two parts, each with the room that loading
 // a file gives it at most. `done` tells whether the load was made, not
 // given up; with `failing_allocation`, that allocation of the load fails,
@@ -266,6 +271,7 @@ class LoadTwoPartsTest : public ::testing::TestWithParam<TPartsCase> {};
 
 // The same as reading the two parts as one text.
 TEST_P(LoadTwoPartsTest, SameAsReadWhole) {
+  if (!TwoThreads()) return;
   const TPartsCase& c = GetParam();
   const reference::TOutcome whole = reference::LoadText(c.first + c.second);
   TPartSource first(c.first), second(c.second);
@@ -301,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 // failure wins over anything in the second; a failure in the second
 // counts when the first ended cleanly; what was loaded before it is kept.
 TEST(LoadTwoParts, ReadFailureAtEveryRead) {
+  if (!TwoThreads()) return;
   const std::string& text = Part();
   const std::string failing_text = text + kBadDigit;
   const reference::TOutcome whole = reference::LoadText(text + text);
@@ -328,6 +335,7 @@ TEST(LoadTwoParts, ReadFailureAtEveryRead) {
 // given up before anything was read (the caller then reads the text
 // whole), never a crash.
 TEST(LoadTwoParts, FailedAllocationAtEveryStep) {
+  if (!TwoThreads()) return;
   const std::string& text = Part();
   const reference::TOutcome whole = reference::LoadText(text + text);
   bool failed = true;
