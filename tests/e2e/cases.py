@@ -7,6 +7,7 @@ Paths in arguments are relative to the case's own temporary directory.
 import collections
 import contextlib
 import dataclasses
+import functools
 from typing import Callable, Dict, List, Optional
 
 
@@ -27,7 +28,8 @@ def no_setup(_context):
 class Case:
     name: str
     args: List[str]
-    files: Dict[str, bytes] = dataclasses.field(default_factory=dict)
+    # Fixture files: their bytes, or a function that makes them.
+    files: Dict[str, object] = dataclasses.field(default_factory=dict)
     dirs: List[str] = dataclasses.field(default_factory=list)
     stdout: Optional[bytes] = b""
     # Exact bytes (checked on Linux, where nothing else writes there), a
@@ -97,8 +99,10 @@ def record(data, address=0, kind=0):
     return b":" + (fields + bytes([checksum])).hex().upper().encode()
 
 
+@functools.lru_cache(maxsize=None)
 def hex_file(data, line_end=b"\r\n", per_record=16):
-    """A hex file carrying `data` in records of `per_record` bytes."""
+    """A hex file carrying `data` in records of `per_record` bytes (made
+    once for each)."""
     lines = [record(data[i:i + per_record], i & 0xFFFF)
              for i in range(0, len(data), per_record)]
     lines.append(b":00000001FF")
@@ -486,7 +490,7 @@ add(
 # the old and the new block at once, more than the address space allows.
 RESERVED = bytes(range(256)) * (66 * 1024)  # 16.5 MiB
 add(Case("image_reserved_from_file_size", ["reserved.hex", "out.bin"],
-         files={"reserved.hex": hex_file(RESERVED)},
+         files={"reserved.hex": lambda: hex_file(RESERVED)},
          around=limited(resource.RLIMIT_AS, 32 << 20),
          outputs={"out.bin": RESERVED}, platforms=LINUX,
          tags=frozenset({"no-sanitizers"})))
@@ -784,11 +788,16 @@ add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE
 # unit tests fail every allocation on every thread.
 STRACE = shutil.which("strace")
 # Long enough to be loaded in two parts (1.1 MB of hex and more) and for
-# every form to be written aside (1 MiB of output and more).
-LONG_HEX = {
-    spelling: hex_file(bytes((i * 13 + (i >> 9)) & 0xFF for i in range(size)))
-    for spelling, size in [("-b", 400_000), ("-t", 1_100_000),
-                           ("-8", 400_000), ("-c", 400_000)]}
+# every form to be written aside (1 MiB of output and more). Made when a
+# case that needs one runs (see `files`).
+@functools.lru_cache(maxsize=None)
+def long_hex(size):
+    return hex_file(bytes((i * 13 + (i >> 9)) & 0xFF for i in range(size)))
+
+
+LONG_HEX = {spelling: functools.partial(long_hex, size)
+            for spelling, size in [("-b", 400_000), ("-t", 1_100_000),
+                                   ("-8", 400_000), ("-c", 400_000)]}
 
 
 def traced(context, syscall, args, inject=None):

@@ -31,7 +31,7 @@ def write_fixtures(root, case):
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(content)
+            f.write(content() if callable(content) else content)
 
 
 # Changes to the unprivileged user "nobody", since the tests run as root.
