@@ -1,6 +1,5 @@
-# Installation and the release packages: the Debian package on Linux (CPack),
-# the zip with the .exe on Windows. Every version number comes from the
-# project's own.
+# Installation and the Windows release zip (the Debian packages are built
+# from debian/). Every version number comes from the project's own.
 
 include(GNUInstallDirs)
 
@@ -32,17 +31,17 @@ if(WIN32)
   return()
 endif()
 
+# The copyright and the changelog under share/doc; a Debian build installs
+# them its own way.
+option(QUARNEL_PACKAGE_DOCS "Install the copyright and changelog" ON)
+
 # gzip without a name or time in its header, as Debian wants it.
+configure_file(debian/changelog ${CMAKE_BINARY_DIR}/changelog COPYONLY)
 foreach(page quarnel.1 changelog)
-  if(page STREQUAL quarnel.1)
-    set(source ${CMAKE_BINARY_DIR}/quarnel.1)
-  else()
-    set(source ${CMAKE_SOURCE_DIR}/packaging/changelog)
-  endif()
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${page}.gz
-    COMMAND gzip -9nc ${source} > ${CMAKE_BINARY_DIR}/${page}.gz
-    DEPENDS ${source} VERBATIM)
+    COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/${page} > ${CMAKE_BINARY_DIR}/${page}.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/${page} VERBATIM)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS
   ${CMAKE_BINARY_DIR}/quarnel.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
@@ -51,8 +50,10 @@ set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quarnel)
 install(TARGETS quarnel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/quarnel.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-        DESTINATION ${doc_dir})
+if(QUARNEL_PACKAGE_DOCS)
+  install(FILES debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+          DESTINATION ${doc_dir})
+endif()
 install(FILES examples/firmware.hex DESTINATION ${doc_dir}/examples)
 install(FILES packaging/quarnel.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
@@ -62,25 +63,3 @@ install(FILES packaging/quarnel.bash-completion
 target_compile_options(quarnel_core PRIVATE
   "$<$<CONFIG:Release>:-D_FORTIFY_SOURCE=2>")
 target_link_options(quarnel PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quarnel)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The quarnel authors <quarnel@users.noreply.github.com>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "convert Intel HEX files into raw bytes, hex, text, bits or CSV")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"quarnel reads the whole Intel HEX file into one byte image and writes it
-in the chosen form: the raw bytes into a file, or hex numbers, printable
-text, bit strings or comma-separated decimal values, on the console or into
-a file. It is meant for firmware build scripts and for the bench: it is
-exact to the byte, fast, and reports every failure with one error line.")
-include(CPack)

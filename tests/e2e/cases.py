@@ -379,8 +379,12 @@ def own_routine(name, place):
     build without debug information gives only the symbol's name, and a
     release build carries the C++ runtime in its image: there any named
     routine of the image counts."""
-    if "/" in place:
+    if place.startswith("/"):
         return place.startswith(OWN_SOURCES)
+    if "/" in place:
+        # A build that maps its paths (as Debian's does) names a source by
+        # its place in the tree, or from the build directory.
+        return re.search(r"(^|/)(app|runtime|ucommon)/[^/]+:", place) is not None
     return name != "??"
 
 
@@ -901,6 +905,31 @@ add(Case("every_read_failing_in_two_parts", [],
          sweep=injected_failures(["long.hex", "out.bin"], "pread64", "EIO",
                                  b"Unknown Run-Time error : 161"),
          platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+
+# Cases that cannot mean the same when another architecture's program runs
+# under qemu-user, by name (a name ending in "*" stands for all that begin
+# so), with the reason. The harness skips them under --emulated and says so.
+ADDRESS_SPACE_OF_THE_EMULATOR = (
+    "an address-space limit applies to the emulator, which reserves the "
+    "guest's address space at start, not to the program")
+UNDER_EMULATION = {
+    "address_space_sweep_*": ADDRESS_SPACE_OF_THE_EMULATOR,
+    "out_of_memory_while_loading": ADDRESS_SPACE_OF_THE_EMULATOR,
+    "image_reserved_from_file_size": ADDRESS_SPACE_OF_THE_EMULATOR,
+    "long_line_in_little_memory": ADDRESS_SPACE_OF_THE_EMULATOR,
+    "every_*": "strace would fail the emulator's system calls, not the "
+               "program's",
+}
+
+
+def emulation_skip(name):
+    """The reason `name` is skipped under emulation, or None."""
+    for pattern, reason in UNDER_EMULATION.items():
+        if name == pattern or (pattern.endswith("*")
+                               and name.startswith(pattern[:-1])):
+            return reason
+    return None
 
 
 # The image's length is 32-bit signed: 2^31-1 bytes convert, one more is

@@ -133,6 +133,10 @@ def main():
     parser.add_argument("--sanitized", action="store_true",
                         help="the binary is built with sanitizers: skip the "
                              "cases that limit what their runtimes need")
+    parser.add_argument("--emulated", action="store_true",
+                        help="the binary is another architecture's, run by "
+                             "qemu-user: skip the cases that cannot mean the "
+                             "same there (cases.UNDER_EMULATION)")
     parser.add_argument("--holder", default="",
                         help="Windows program that holds a file open unshared")
     parser.add_argument("--huge", action="store_true",
@@ -164,11 +168,18 @@ def main():
         keep_wineserver_running(shlex.split(options.runner)[0])
 
     failed = 0
+    # Skips are said by name, so that a run without a case is never taken
+    # for one with it.
     for case in list(selected):
-        if "strace" in case.tags and not cases.STRACE:
-            # Said by name, so that a run without it is never taken for one
-            # with it.
-            print("skip %s: strace is not installed" % case.name)
+        reason = None
+        if options.emulated:
+            reason = cases.emulation_skip(case.name)
+        if not reason and "strace" in case.tags and not cases.STRACE:
+            reason = "strace is not installed"
+        if not reason and case.as_nobody and os.geteuid() != 0:
+            reason = "only root can run the program as another user"
+        if reason:
+            print("skip %s: %s" % (case.name, reason))
             selected.remove(case)
     for case in selected:
         problems = run_case(case, command, options.platform)

@@ -159,8 +159,12 @@ TEST(InstallFaultHandlers, StackOverflowIsReported) {
 #endif
   platform::InstallFaultHandlers();
   std::string message = "nothing raised";
+  // Called through a volatile pointer: an optimising compiler finds that
+  // the recursion's own stores cannot trap, takes it for a routine that
+  // never raises, and would keep no handler around a direct call.
+  int (*volatile recurse)(int) = Recurse;
   try {
-    recursion_end = Recurse(1);
+    recursion_end = recurse(1);
   } catch (const Exception& failure) {
     message = failure.Message();
   }
