@@ -38,6 +38,9 @@ if git -C "$src" rev-parse --show-toplevel >/dev/null 2>&1; then
 else
   (cd "$src" && tar --exclude=./build --exclude=./.git -cf - .)
 fi | tar -xf - -C "$out/source/quarnel-$version"
+# Every file as old as the commit, so that no checkout's times reach a
+# package.
+find "$out/source/quarnel-$version" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$out/source" && dpkg-source -b "quarnel-$version" >/dev/null)
 cp "$out/source/quarnel_$version.dsc" "$out/source/quarnel_$version.tar.xz" "$out/"
 
