@@ -299,17 +299,25 @@ std::uint16_t FaultNumber(int signal, int code) {
       }
     case SIGILL:
       return code == ILL_PRVOPC ? kPrivilegedInstruction : kAccessViolation;
-    default:  // SIGSEGV, SIGBUS
+    default:  // SIGSEGV, SIGBUS, SIGTRAP
       return kAccessViolation;
   }
 }
 
+// The faulting instruction's address, from the processor state the system
+// saved; null on a processor not named here (the report then shows zeros).
 const void* FaultingInstruction(void* context) {
   const auto* machine = &static_cast<ucontext_t*>(context)->uc_mcontext;
 #if defined(__x86_64__)
   return reinterpret_cast<const void*>(machine->gregs[REG_RIP]);
+#elif defined(__i386__)
+  return reinterpret_cast<const void*>(machine->gregs[REG_EIP]);
 #elif defined(__aarch64__)
   return reinterpret_cast<const void*>(machine->pc);
+#elif defined(__arm__)
+  return reinterpret_cast<const void*>(machine->arm_pc);
+#elif defined(__s390x__)
+  return reinterpret_cast<const void*>(machine->psw.addr);
 #else
   (void)machine;
   return nullptr;
@@ -347,7 +355,9 @@ void InstallFaultHandlers() {
   // blocked after the raise has left it.
   action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  // SIGTRAP: arm64's trap instruction, which the compiler also plants in
+  // code that must never run, is a breakpoint.
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) {
     ::sigaction(signal, &action, nullptr);
   }
   // Past a file-size limit the write fails with EFBIG, which reads as a

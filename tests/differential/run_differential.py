@@ -12,6 +12,7 @@ order, whatever their type.
 """
 
 import argparse
+import shlex
 import os
 import random
 import subprocess
@@ -53,6 +54,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True)
     parser.add_argument("--objcopy", default="objcopy")
+    parser.add_argument("--runner", default="",
+                        help="command that runs the binary, e.g. an emulator")
     options = parser.parse_args()
     quarnel = os.path.abspath(options.binary)
     rng = random.Random(20261215)
@@ -75,7 +78,8 @@ def main():
             with open(source, "wb") as f:
                 f.write(hex_file(image, rng, line_end, linear))
             ours, theirs = os.path.join(work, "q.bin"), os.path.join(work, "o.bin")
-            run = subprocess.run([quarnel, source, ours], capture_output=True)
+            run = subprocess.run(shlex.split(options.runner) + [quarnel, source, ours],
+                                 capture_output=True)
             subprocess.run([options.objcopy, "-I", "ihex", "-O", "binary", source, theirs],
                            check=True)
             with open(theirs, "rb") as f:

@@ -702,7 +702,8 @@ def sent_signal(name, number):
     return during
 
 
-for number in [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL]:
+for number in [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
+               signal.SIGTRAP]:
     # Sent by somebody else, not a fault of the program: the default action.
     add(Case("signal_from_outside_%s" % number.name, ["wait.fifo", "screen"],
              # The program blocks reading a FIFO whose writer never writes;

@@ -34,8 +34,8 @@ TRaised Catch(TAction action) {
     return {failure.ClassName(), failure.Message(), failure.ErrorCode(),
             failure.RaiseAddress(), FirstCaller(failure)};
   } catch (const Exception& failure) {
-    return {failure.ClassName(), failure.Message(), -1,
-            failure.RaiseAddress(), FirstCaller(failure)};
+    return {failure.ClassName(), failure.Message(), -1, failure.RaiseAddress(),
+            FirstCaller(failure)};
   }
   return {"nothing raised", ""};
 }
@@ -237,7 +237,6 @@ __attribute__((noinline)) void ReadsThroughNull() {
 void TrapNow() { __builtin_trap(); }
 void (*volatile const Trap)() = TrapNow;
 
-
 TEST(ProcessorFaults, BecomeExceptions) {
   platform::InstallFaultHandlers();
   const TRaised access = Catch([] { ReadsThroughNull(); });
@@ -246,28 +245,39 @@ TEST(ProcessorFaults, BecomeExceptions) {
   // Raised at the faulting instruction, called from where it was called.
   EXPECT_TRUE(LiesIn(access.first_caller, &ReadsThroughNull));
 
+#if defined(__arm__) || defined(__aarch64__)
+  // An ARM processor does not fault on an integer division by zero: arm64
+  // gives 0, and 32-bit ARM's division routine raises SIGFPE as kill would,
+  // which keeps its default action. Nothing of the program's to test.
+  constexpr bool kDivisionFaults = false;
+#else
+  constexpr bool kDivisionFaults = true;
+#endif
   // In a routine with a frame of its own, and in a leaf, where the stack
   // at the fault is as the call left it, not as the routine's body keeps it.
-  const TRaised divisions[] = {
-      Catch([] { fault_result = Divide(1, 0); }),
-      Catch([] { fault_result = DivideInLeaf(1, zero); })};
-  for (const TRaised& division : divisions) {
-    if (UnderI386Emulator()) {
-      // qemu-user delivers an integer division by zero to 32-bit Windows
-      // code as an invalid floating-point operation: the emulator's code.
-      EXPECT_EQ(division.class_name, "EInvalidOp");
-    } else {
-      EXPECT_EQ(division.class_name, "EDivByZero");
-      EXPECT_EQ(division.message, "Division by zero");
+  if (kDivisionFaults) {
+    const TRaised divisions[] = {
+        Catch([] { fault_result = Divide(1, 0); }),
+        Catch([] { fault_result = DivideInLeaf(1, zero); })};
+    for (const TRaised& division : divisions) {
+      if (UnderI386Emulator()) {
+        // qemu-user delivers an integer division by zero to 32-bit Windows
+        // code as an invalid floating-point operation: the emulator's code.
+        EXPECT_EQ(division.class_name, "EInvalidOp");
+      } else {
+        EXPECT_EQ(division.class_name, "EDivByZero");
+        EXPECT_EQ(division.message, "Division by zero");
+      }
     }
+    EXPECT_TRUE(LiesIn(divisions[1].raise_address, &DivideInLeaf));
   }
-  EXPECT_TRUE(LiesIn(divisions[1].raise_address, &DivideInLeaf));
 
   // A second fault after the first is handled the same way.
   EXPECT_EQ(Catch([] { fault_result = ReadThrough(nullptr); }).class_name,
             "EAccessViolation");
 
-  // A trap instruction is an illegal instruction: an access violation.
+  // A trap instruction is an illegal instruction (a breakpoint on arm64):
+  // an access violation.
   EXPECT_EQ(Catch([] { Trap(); }).message, "Access violation");
 }
 
