@@ -24,6 +24,17 @@ bool RunsAt(std::uintptr_t ip, std::uintptr_t code) {
   return ip == code || ip == code + 1;
 }
 
+// A code address as the unwinder gives it: on 32-bit ARM without the low
+// bit that marks Thumb code in a return address.
+std::uintptr_t AsUnwound(const void* code) {
+  const auto address = reinterpret_cast<std::uintptr_t>(code);
+#if defined(__arm__)
+  return address & ~std::uintptr_t{1};
+#else
+  return address;
+#endif
+}
+
 _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
   TWalk& walk = *static_cast<TWalk*>(data);
   int before_instruction = 0;
@@ -52,8 +63,7 @@ __attribute__((noinline)) std::size_t WalkCallers(const void* code,
   if (capacity == 0) return 0;
   // The first frame the unwinder shows is this one; with a null `code` the
   // next is the routine that called us, whose callers are wanted.
-  TWalk walk{reinterpret_cast<std::uintptr_t>(code), code ? 0 : 2, callers,
-             capacity};
+  TWalk walk{AsUnwound(code), code ? 0 : 2, callers, capacity};
   _Unwind_Backtrace(VisitFrame, &walk);
   if (walk.code != 0) return 0;
   return walk.count;

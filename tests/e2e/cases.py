@@ -558,6 +558,22 @@ add(
          platforms=LINUX, tags=frozenset({"no-sanitizers"})),
 )
 
+def grown_to(name, size):
+    """The fixture file `name` is made `size` bytes long, the rest a hole
+    that costs no disk."""
+    @contextlib.contextmanager
+    def around(context):
+        os.truncate(os.path.join(context.root, name), size)
+        yield {}
+    return around
+
+
+# A file of 4 GiB and more opens, reports its size and reads on a 32-bit
+# system too; here a Ctrl-Z ends it after its first record.
+add(Case("input_of_more_than_4_gib", ["big.hex", "screen"],
+         files={"big.hex": A + b"\r\n\x1A"}, around=grown_to("big.hex", (4 << 30) + 4096),
+         stdout=b"0x02 0x33 0x7A \n", platforms=LINUX))
+
 # Reading /proc/self/mem at offset 0 fails with EIO: a read fault.
 add(Case("read_fault", ["/proc/self/mem", "screen"],
          stdout=error(b"Unknown Run-Time error : 161"), platforms=LINUX))
