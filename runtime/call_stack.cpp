@@ -17,10 +17,13 @@ struct TWalk {
 };
 
 // A frame that a fault was resumed into returns one byte past the faulting
-// instruction on some targets (see the fault handling of each platform); no
-// call instruction is one byte long, so no true return address is mistaken
-// for it.
+// instruction on some targets, two on 32-bit ARM (see the fault handling of
+// each platform); no call instruction is one byte long, so no true return
+// address is mistaken for it.
 bool RunsAt(std::uintptr_t ip, std::uintptr_t code) {
+#if defined(__arm__)
+  if (ip == code + 2) return true;
+#endif
   return ip == code || ip == code + 1;
 }
 

@@ -334,8 +334,16 @@ void OnFault(int signal, siginfo_t* info, void* context) {
     ::raise(signal);
     return;
   }
-  RaiseFailure(FaultNumber(signal, info->si_code),
-               FaultingInstruction(context));
+  const void* const faulting = FaultingInstruction(context);
+#if defined(__arm__)
+  // ARM's unwinder finds a frame's routine 2 bytes before its return
+  // address; for the faulting frame that would be the routine before, when
+  // the fault is at a routine's first instruction. The saved address is
+  // moved on as if the faulting instruction were a call: the thread never
+  // resumes there.
+  static_cast<ucontext_t*>(context)->uc_mcontext.arm_pc += 2;
+#endif
+  RaiseFailure(FaultNumber(signal, info->si_code), faulting);
 }
 
 alignas(16) char fault_stack[64 * 1024];
