@@ -14,6 +14,7 @@
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
+#include "tests/support/emulator.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ void OnAlarm(int) {}
 // A large write into a pipe is cut short by signals without SA_RESTART and
 // resumed: every byte arrives once, in order.
 TEST(WriteAll, ResumesAfterShortWrites) {
+  if (UnderQemuUser()) {
+    GTEST_SKIP() << "the timer's signals reach the emulator first, which "
+                    "interrupts calls of its own with them";
+  }
   struct sigaction action {};
   action.sa_handler = OnAlarm;  // no SA_RESTART
   struct sigaction previous;

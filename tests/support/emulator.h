@@ -8,3 +8,10 @@
 inline bool UnderI386Emulator() {
   return std::getenv("QUARNEL_EMULATOR") != nullptr;
 }
+
+// Whether another architecture's build runs under qemu-user (set by the
+// tests' CMake when it hands them an emulator). Signals reach the emulator
+// first there; the tests that count on their timing say so.
+inline bool UnderQemuUser() {
+  return std::getenv("QUARNEL_QEMU_USER") != nullptr;
+}
