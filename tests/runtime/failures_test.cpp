@@ -238,6 +238,9 @@ void TrapNow() { __builtin_trap(); }
 void (*volatile const Trap)() = TrapNow;
 
 TEST(ProcessorFaults, BecomeExceptions) {
+  if (!FaultsUnwind()) {
+    GTEST_SKIP() << "the emulator's signal frames cannot be unwound here";
+  }
   platform::InstallFaultHandlers();
   const TRaised access = Catch([] { ReadsThroughNull(); });
   EXPECT_EQ(access.class_name, "EAccessViolation");

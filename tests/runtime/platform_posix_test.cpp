@@ -162,6 +162,9 @@ TEST(InstallFaultHandlers, StackOverflowIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reports a stack overflow itself";
 #endif
+  if (!FaultsUnwind()) {
+    GTEST_SKIP() << "the emulator's signal frames cannot be unwound here";
+  }
   platform::InstallFaultHandlers();
   std::string message = "nothing raised";
   // Called through a volatile pointer: an optimising compiler finds that

@@ -15,3 +15,14 @@ inline bool UnderI386Emulator() {
 inline bool UnderQemuUser() {
   return std::getenv("QUARNEL_QEMU_USER") != nullptr;
 }
+
+// Whether a fault raised from its signal handler can be unwound here. On
+// s390x under qemu-user the unwinder cannot step out of the signal frame
+// the emulator builds (real hardware was not at hand to compare).
+inline bool FaultsUnwind() {
+#if defined(__s390x__)
+  return !UnderQemuUser();
+#else
+  return true;
+#endif
+}
