@@ -147,6 +147,29 @@ void ScreenDecimals(const TBinaryCollection& image, TTextOutput& out) {
   out.Write('\n');
 }
 
+// Takes a whole output into one string: a long console output comes a
+// piece at a time, too many to keep apart.
+class TWholeSink : public TTextSink {
+ public:
+  std::uint16_t Deliver(const char* data, std::size_t size) override {
+    all.append(data, size);
+    return 0;
+  }
+  std::string all;
+};
+
+// What the console gets for a long image, item by item: the bytes to
+// expect of any other way of writing it.
+std::string ConsoleBytes(TForm form, const std::vector<std::uint8_t>& bytes) {
+  TBinaryCollection image;
+  image.Append(bytes.data(), bytes.size());
+  TWholeSink sink;
+  TTextOutput out(sink, true, 256);
+  form(image, out);
+  out.Flush();
+  return sink.all;
+}
+
 // Forms `bytes` into a stream of the usual buffer size over `sink`, then,
 // as the run step does, writes the error line of a failure through the
 // same stream; returns the failure's message, empty when none came. With
@@ -231,7 +254,7 @@ TEST(Forms, LongOutputsWrittenAsideKeepATruePrefix) {
   for (std::size_t f = 0; f < std::size(kLongForms); ++f) {
     const std::vector<std::uint8_t> bytes = LongImage(kLongForms[f].length);
     const TForm form = kLongForms[f].form;
-    const std::string expected = Render(form, bytes, true);
+    const std::string expected = ConsoleBytes(form, bytes);
     TFlakySink whole(0, expected.size());
     ASSERT_EQ(RenderInto(form, bytes, whole), "") << "form " << f;
     ASSERT_EQ(whole.received, expected) << "form " << f;
@@ -257,7 +280,7 @@ TEST(Forms, LongOutputsUnderAFailedAllocation) {
   for (std::size_t f = 0; f < std::size(kLongForms); ++f) {
     const std::vector<std::uint8_t> bytes = LongImage(kLongForms[f].length);
     const TForm form = kLongForms[f].form;
-    const std::string expected = Render(form, bytes, true);
+    const std::string expected = ConsoleBytes(form, bytes);
     TFlakySink whole(0, expected.size());
     RenderInto(form, bytes, whole);
     bool failed = true;
