@@ -401,6 +401,12 @@ def callers_named(context, caller_lines):
     addresses = re.findall(rb"  \$([0-9A-F]{8})\r\n", caller_lines)
     if context.platform != "linux" or not addresses:
         return [] if addresses else ["no caller lines"]
+    # A stripped program (a package's) names nothing, and this machine's
+    # binutils may not read another architecture's: the shape is all then.
+    symbols = subprocess.run(["nm", "--defined-only", context.command[-1]],
+                             capture_output=True)
+    if symbols.returncode != 0 or not symbols.stdout.strip():
+        return []
     output = subprocess.run(
         ["addr2line", "-a", "-f", "-C", "-i", "-e", context.command[-1]]
         + ["0x" + a.decode() for a in addresses],
