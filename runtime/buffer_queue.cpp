@@ -22,12 +22,10 @@ TBufferQueue::TWriting TBufferQueue::Take() {
   FBeingWritten = std::move(slot.buffer);
   FFirstWaiting = (FFirstWaiting + 1) % kSpares;
   --FWaitingCount;
-  FWriting = true;
   return {FBeingWritten.get(), slot.size};
 }
 
 void TBufferQueue::Done(std::uint16_t failure) {
   NoteFailure(failure);
   FFree[FFreeCount++] = std::move(FBeingWritten);
-  FWriting = false;
 }

@@ -51,7 +51,7 @@ class TBufferQueue {
   }
 
   // Nothing waits and nothing is being written.
-  bool AllOut() const { return FWaitingCount == 0 && !FWriting; }
+  bool AllOut() const { return FWaitingCount == 0 && !FBeingWritten; }
 
   // The failure number of the first delivery that failed, 0 when none did.
   // After it, buffers taken are to be dropped, not written.
@@ -66,8 +66,7 @@ class TBufferQueue {
   std::array<TWaiting, kSpares> FWaiting;  // a ring, from FFirstWaiting
   std::size_t FFirstWaiting = 0;
   std::size_t FWaitingCount = 0;
-  std::unique_ptr<char[]> FBeingWritten;
-  bool FWriting = false;
+  std::unique_ptr<char[]> FBeingWritten;  // null when none is
   std::array<std::unique_ptr<char[]>, kSpares> FFree;
   std::size_t FFreeCount = 0;
   std::uint16_t FFailure = 0;
