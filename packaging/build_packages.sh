@@ -1,33 +1,37 @@
 #!/usr/bin/env bash
-# Builds every release package of the source tree this script lies in:
+# Builds the release packages of the source tree this script lies in:
 #
-#   packaging/build_packages.sh OUT_DIR [ARCH ...]
+#   packaging/build_packages.sh OUT_DIR [TARGET ...]
 #
 # OUT_DIR gets the Debian source package (quarnel_VERSION.dsc and
-# quarnel_VERSION.tar.xz), quarnel_VERSION_ARCH.deb for each ARCH (amd64,
-# arm64, armhf, i386 and s390x unless named), and quarnel-VERSION-win32.zip
-# and quarnel-VERSION-win64.zip, with the build trees beside them. Each
+# quarnel_VERSION.tar.xz) and, for each TARGET, quarnel_VERSION_ARCH.deb
+# for a Debian architecture (amd64, arm64, armhf, i386, s390x) or
+# quarnel-VERSION-win32.zip / -win64.zip for a Windows processor (i686,
+# x86_64); all of them unless named. The build trees stay beside them. Each
 # .deb is built from the source package with dpkg-buildpackage; one for
 # another architecture is cross-built with Debian's cross compilers, and its
-# tests run under qemu-user when it is installed (see debian/rules).
-# QUARNEL_DEB_OPTIONS is passed as DEB_BUILD_OPTIONS (nocheck skips the
-# tests). SOURCE_DATE_EPOCH, when unset, is the time of the last commit: the
-# same commit gives the same bytes wherever it is built.
+# tests run under qemu-user with that architecture's libraries (see
+# packaging/install_build_deps.sh and debian/rules). QUARNEL_DEB_OPTIONS is
+# added to DEB_BUILD_OPTIONS (nocheck skips the tests). SOURCE_DATE_EPOCH,
+# when unset, is the time of the last commit: the same commit gives the same
+# bytes wherever it is built.
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/release.sh"
+src=$release_src
+version=$release_version
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
-arches=("$@")
-[ ${#arches[@]} -gt 0 ] || arches=(amd64 arm64 armhf i386 s390x)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${release_debian[@]}" "${release_windows[@]}")
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || date +%s)
 fi
 export SOURCE_DATE_EPOCH
-version=$(sed -n 's/^project(quarnel VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 if ! head -1 "$src/debian/changelog" | grep -q "^quarnel ($version)"; then
   echo "debian/changelog does not start with version $version" >&2
   exit 1
 fi
+jobs=$(nproc)
 
 # The source package, from the files git tracks (or, outside a checkout,
 # every file but the build trees).
@@ -44,26 +48,36 @@ find "$out/source/quarnel-$version" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$out/source" && dpkg-source -b "quarnel-$version" >/dev/null)
 cp "$out/source/quarnel_$version.dsc" "$out/source/quarnel_$version.tar.xz" "$out/"
 
-for arch in "${arches[@]}"; do
-  tree=$out/build-deb-$arch
+build_deb() {
+  local arch=$1 tree=$out/build-deb-$1 root=
+  [ "$arch" = "$release_native" ] || root=$(release_library_root "$arch")
   rm -rf "$tree"
   mkdir -p "$tree"
   (cd "$tree" && dpkg-source -x "$out/quarnel_$version.dsc" quarnel >/dev/null)
   (cd "$tree/quarnel" &&
-    DEB_BUILD_OPTIONS="${QUARNEL_DEB_OPTIONS:-}" \
+    DEB_BUILD_OPTIONS="parallel=$jobs ${QUARNEL_DEB_OPTIONS:-}" \
+    QUARNEL_LIBRARY_ROOT=$root \
       dpkg-buildpackage -a"$arch" -b -us -uc >"$tree/build.log" 2>&1) || {
     tail -60 "$tree/build.log" >&2
     echo "the $arch package failed to build: $tree/build.log" >&2
     exit 1
   }
   cp "$tree/quarnel_${version}_$arch.deb" "$out/"
-done
+}
 
-for processor in i686 x86_64; do
-  cmake -S "$src" -B "$out/build-$processor" \
-    --toolchain "$src/cmake/mingw-$processor.cmake" \
+build_zip() {
+  local processor=$1 tree=$out/build-$1
+  cmake -S "$src" -B "$tree" --toolchain "$src/cmake/mingw-$processor.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=OFF >/dev/null
-  cmake --build "$out/build-$processor" --target zip -j2 >/dev/null
-  cp "$out"/build-$processor/quarnel-*-win*.zip "$out/"
+  cmake --build "$tree" --target zip -j"$jobs" >/dev/null
+  cp "$tree"/quarnel-*-win*.zip "$out/"
+}
+
+for target in "${targets[@]}"; do
+  case " ${release_debian[*]} " in *" $target "*) build_deb "$target"; continue ;; esac
+  case " ${release_windows[*]} " in *" $target "*) build_zip "$target"; continue ;; esac
+  echo "no such target: $target (${release_debian[*]} ${release_windows[*]})" >&2
+  exit 2
 done
-ls "$out"/*.dsc "$out"/*.tar.xz "$out"/*.deb "$out"/*.zip
+ls "$out"/*.dsc "$out"/*.tar.xz
+ls "$out"/*.deb "$out"/*.zip 2>/dev/null || true

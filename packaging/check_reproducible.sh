@@ -1,42 +1,53 @@
 #!/usr/bin/env bash
-# Builds the release packages twice, from two copies of the source tree in
-# different directories, and compares the bytes of the packages and of the
-# programs in them. The first build runs the tests as build_packages.sh
-# does; the second skips them (QUARNEL_DEB_OPTIONS=nocheck), which must
-# change no byte.
+# Checks that the release packages are reproducible. The source package and
+# the .debs are built once more, without their tests, from a copy of the
+# tree in another directory, and compared byte for byte with a first build
+# (build_packages.sh OUT_DIR); skipping the tests must change no byte. Each
+# Windows zip of OUT_DIR is compared with the one in another build tree of
+# the same commit, such as a mingw preset's, whose program the tests ran on
+# (build its zip target first).
 #
-#   packaging/check_reproducible.sh WORK_DIR [ARCH ...]
+#   packaging/check_reproducible.sh OUT_DIR WORK_DIR WINDOWS_TREE ...
 #
-# Leaves WORK_DIR/a/out and WORK_DIR/b/elsewhere/out, and prints the
-# checksums.
+# Leaves WORK_DIR/elsewhere/out, and prints the checksums.
 set -euo pipefail
-src=$(cd "$(dirname "$0")/.." && pwd)
-work=$1
-shift
+source "$(dirname "$0")/release.sh"
+out=$(cd "$1" && pwd)
+work=$2
+shift 2
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct)
+  SOURCE_DATE_EPOCH=$(git -C "$release_src" log -1 --format=%ct)
 fi
 export SOURCE_DATE_EPOCH
 rm -rf "$work"
-trees=("$work/a" "$work/b/elsewhere")
-checks=("${QUARNEL_DEB_OPTIONS:-}" nocheck)
-for i in 0 1; do
-  tree=${trees[$i]}
-  mkdir -p "$tree/src"
-  (cd "$src" && git ls-files -z | tar --null -T - -cf -) | tar -xf - -C "$tree/src"
-  QUARNEL_DEB_OPTIONS=${checks[$i]} \
-    "$tree/src/packaging/build_packages.sh" "$tree/out" "$@" >/dev/null
-done
+mkdir -p "$work/elsewhere/src"
+(cd "$release_src" && git ls-files -z | tar --null -T - -cf -) |
+  tar -xf - -C "$work/elsewhere/src"
+QUARNEL_DEB_OPTIONS=nocheck \
+  "$work/elsewhere/src/packaging/build_packages.sh" "$work/elsewhere/out" \
+  "${release_debian[@]}" >/dev/null
+
 status=0
-cd "${trees[0]}/out"
-for file in quarnel_*.dsc quarnel_*.tar.xz quarnel_*_*.deb quarnel-*-win32.zip \
-            quarnel-*-win64.zip build-i686/quarnel.exe build-x86_64/quarnel.exe; do
-  first=$(cd "${trees[0]}/out" && sha256sum "$file")
-  second=$(cd "${trees[1]}/out" && sha256sum "$file" 2>&1 || true)
+same() {
+  local first second
+  first=$(cd "$(dirname "$1")" && sha256sum "$(basename "$1")")
+  second=$(cd "$(dirname "$2")" && sha256sum "$(basename "$2")" 2>&1 || true)
   echo "$first"
   if [ "$first" != "$second" ]; then
-    echo "differs: $second" >&2
+    echo "differs: $2: $second" >&2
     status=1
   fi
+}
+v=$release_version
+for file in "quarnel_$v.dsc" "quarnel_$v.tar.xz"; do
+  same "$out/$file" "$work/elsewhere/out/$file"
+done
+for arch in "${release_debian[@]}"; do
+  same "$out/quarnel_${v}_$arch.deb" "$work/elsewhere/out/quarnel_${v}_$arch.deb"
+done
+[ $# -gt 0 ] || { echo "no Windows build tree to compare with" >&2; exit 2; }
+for tree in "$@"; do
+  zip=$(cd "$tree" && ls quarnel-"$v"-win*.zip)
+  same "$out/$zip" "$tree/$zip"
 done
 exit $status

@@ -1,24 +1,62 @@
 #!/usr/bin/env bash
-# Installs, on Debian, what packaging/build_packages.sh needs: debhelper and
-# the test tools, Debian's cross compilers and each architecture's C and C++
-# libraries, qemu-user to run the foreign builds' tests, lintian, and the
-# mingw-w64 compilers for the zips. Run as root (on amd64).
+# Installs, on Debian 12 (amd64), what building and testing everything
+# needs: the compilers and test tools, the Windows cross compilers and wine,
+# debhelper, lintian and autopkgtest, Debian's cross compilers and qemu-user
+# for the other architectures, and each of those architectures' C and C++
+# libraries unpacked into a root of its own. Only what is missing is
+# installed. Run as root.
 #
 #   packaging/install_build_deps.sh
 set -euo pipefail
+source "$(dirname "$0")/release.sh"
 export DEBIAN_FRONTEND=noninteractive
-foreign=(arm64 armhf i386 s390x)
-for arch in "${foreign[@]}"; do dpkg --add-architecture "$arch"; done
-apt-get update
-packages=(debhelper dpkg-dev lintian cmake googletest python3 strace binutils
-          qemu-user-static g++-mingw-w64-x86-64 g++-mingw-w64-i686)
-# Each architecture's C and C++ libraries at the versions the machine runs
-# (foreign and native copies must be the same): dpkg-shlibdeps reads them,
-# and the emulated tests run with them.
-libc=$(dpkg-query -W -f='${Version}' libc6:amd64)
-libstdcxx=$(dpkg-query -W -f='${Version}' libstdc++6:amd64)
-for arch in "${foreign[@]}"; do
-  packages+=("crossbuild-essential-$arch" "libc6:$arch=$libc"
-             "libstdc++6:$arch=$libstdcxx")
+
+# Without the packages they recommend: none is needed, they are many, and
+# wine64's would bring wine32 for every foreign architecture.
+packages=(cmake g++ make python3 libgtest-dev googletest util-linux strace
+          binutils clang libclang-rt-14-dev man-db python3-pefile
+          g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+          # The 32-bit Windows build runs under wine's 32-bit half, emulated
+          # by qemu-user: this kernel runs no 32-bit code itself. Without its
+          # preloader, wine32 cannot place itself under the emulator.
+          wine32:i386 wine32-preloader:i386 qemu-user-static
+          debhelper dpkg-dev lintian autopkgtest)
+for arch in "${release_foreign[@]}"; do packages+=("crossbuild-essential-$arch"); done
+
+installed() {
+  [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" = "ii " ]
+}
+missing=()
+for package in "${packages[@]}"; do
+  installed "$package" || missing+=("$package")
 done
+roots_missing=()
+for arch in "${release_foreign[@]}"; do
+  [ -f "$(release_library_root "$arch")/DEBIAN/symbols" ] || roots_missing+=("$arch")
+done
+[ ${#missing[@]} -gt 0 ] || [ ${#roots_missing[@]} -gt 0 ] || exit 0
+
+for arch in "${release_foreign[@]}"; do dpkg --add-architecture "$arch"; done
+apt-get update
 apt-get install -y --no-install-recommends "${packages[@]}"
+
+# Each foreign architecture's libraries at whatever version the archive
+# holds for it, which need not be this machine's own (a security update
+# reaches one architecture before another): unpacked, not installed, so
+# that Multi-Arch never asks for the two to be equal. The C library's
+# control files come along, for dpkg-shlibdeps to compute the packages'
+# dependency on it from its symbols.
+for arch in "${roots_missing[@]}"; do
+  root=$(release_library_root "$arch")
+  debs=$(mktemp -d)
+  chown _apt "$debs" 2>/dev/null || true
+  (cd "$debs" && apt-get download "libc6:$arch" "libgcc-s1:$arch" "libstdc++6:$arch")
+  rm -rf "$root"
+  mkdir -p "$root"
+  dpkg-deb -R "$debs"/libc6_*.deb "$root"
+  for deb in "$debs"/libgcc-s1_*.deb "$debs"/libstdc++6_*.deb; do
+    dpkg-deb -x "$deb" "$root"
+  done
+  rm -rf "$debs"
+  echo "$arch: $(sed -n 's/^Version: //p' "$root/DEBIAN/control") unpacked in $root"
+done

@@ -147,6 +147,8 @@ def main():
                         help="run only the cases with this tag")
     parser.add_argument("--untagged", default="",
                         help="run only the cases without this tag")
+    parser.add_argument("--quiet", action="store_true",
+                        help="name only the cases that failed or were skipped")
     options = parser.parse_args()
 
     command = shlex.split(options.runner) + [os.path.abspath(options.binary)]
@@ -188,7 +190,7 @@ def main():
             print("FAIL %s" % case.name)
             for problem in problems:
                 print("  " + problem.replace("\n", "\n  "))
-        else:
+        elif not options.quiet:
             print("ok   %s" % case.name)
     skipped = len(cases.CASES) - len(selected)
     print("%d passed, %d failed, %d skipped"
