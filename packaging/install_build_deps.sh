@@ -13,8 +13,9 @@ export DEBIAN_FRONTEND=noninteractive
 
 # Without the packages they recommend: none is needed, they are many, and
 # wine64's would bring wine32 for every foreign architecture.
-packages=(cmake gcc g++ make python3 libgtest-dev googletest util-linux strace
-          binutils clang libclang-rt-14-dev man-db python3-pefile
+# dpkg-buildpackage checks for build-essential itself.
+packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
+          util-linux strace binutils clang libclang-rt-14-dev man-db python3-pefile
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
           # The 32-bit Windows build runs under wine's 32-bit half, emulated
           # by qemu-user: this kernel runs no 32-bit code itself. Without its
