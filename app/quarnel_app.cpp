@@ -7,42 +7,11 @@
 #include "runtime/exceptions.h"
 #include "runtime/platform.h"
 #include "runtime/standard_streams.h"
-#include "ucommon/hex_reader.h"
-#include "ucommon/renderers.h"
+#include "ucommon/hex_file.h"
 
 TQuarnel* Application = nullptr;
 
 namespace {
-
-struct TFormatSpelling {
-  std::string_view spelling;
-  TOutputFormat format;
-};
-
-// Tested from the top; only an exact, case-sensitive match counts.
-constexpr std::array<TFormatSpelling, 8> kFormatSpellings{{
-    {"-b", ofBinary},
-    {"b", ofBinary},
-    {"-t", ofText},
-    {"t", ofText},
-    {"-c", ofCsv},
-    {"c", ofCsv},
-    {"-8", of8Bit},
-    {"8", of8Bit},
-}};
-
-struct TRenderers {
-  void (*print)(const TBinaryCollection& image);
-  void (*save)(const TBinaryCollection& image, const std::string& path);
-};
-
-// Indexed by TOutputFormat.
-constexpr std::array<TRenderers, 4> kRenderers{{
-    {PrintAsHex, SaveAsBinary},
-    {PrintAsText, SaveAsHexText},
-    {PrintAs8Bit, SaveAs8Bit},
-    {PrintAsCsv, SaveAsCsv},
-}};
 
 constexpr std::array<std::string_view, 5> kUsageLines{{
     "Usage: quarnel <input hex file> <output file> [format specifier]",
@@ -89,17 +58,11 @@ void TQuarnel::RunConversion() {
 void TQuarnel::Convert() {
   if (ArgCount() > 2) {
     const std::string& specifier = Argument(3);
-    bool matched = false;
-    for (const TFormatSpelling& row : kFormatSpellings) {
-      if (row.spelling == specifier) {
-        FFormat = row.format;
-        matched = true;
-        break;
-      }
-    }
-    if (!matched) {
+    const TFormatRow* row = FindFormat(specifier);
+    if (row == nullptr) {
       throw Exception("Invalid format specifier " + Quoted(specifier));
     }
+    FFormat = row->format;
   }
   if (!platform::IsExistingFile(FSourceFile)) {
     throw Exception("Unable to locate source file " + Quoted(FSourceFile));
@@ -110,12 +73,12 @@ void TQuarnel::Convert() {
   FData.Clear();
   LoadHexFile(FSourceFile, FData);
   if (FData.IsEmpty()) return;
-  const TRenderers& renderers = kRenderers[FFormat];
+  const TFormatRow& row = FormatRow(FFormat);
   if (FToScreen) {
-    renderers.print(FData);
+    row.print(FData);
     StdOut().Flush();
   } else {
-    renderers.save(FData, FTarget);
+    row.save(FData, FTarget);
   }
 }
 

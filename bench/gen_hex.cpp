@@ -9,28 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex_records.h"
+
 namespace {
-
-constexpr char kDigits[] = "0123456789ABCDEF";
-
-void PutByte(std::string& line, unsigned value, unsigned& sum) {
-  line += kDigits[value >> 4];
-  line += kDigits[value & 15];
-  sum += value;
-}
 
 std::string Record(unsigned type, unsigned address, const std::uint8_t* data,
                    unsigned count) {
-  std::string line = ":";
-  unsigned sum = 0;
-  PutByte(line, count, sum);
-  PutByte(line, (address >> 8) & 0xFF, sum);
-  PutByte(line, address & 0xFF, sum);
-  PutByte(line, type, sum);
-  for (unsigned i = 0; i < count; ++i) PutByte(line, data[i], sum);
-  unsigned ignored = 0;
-  PutByte(line, (0u - sum) & 0xFF, ignored);
-  return line + "\r\n";
+  return hex_records::Record(type, address, data, count) + "\r\n";
 }
 
 std::uint64_t ParseSize(const char* text) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/text_output.h"
+#include "tests/support/hex_records.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/renderers.h"
@@ -14,24 +15,16 @@ namespace {
 
 // A hex text of `records` usual 16-byte records, CR LF ended.
 std::string HexText(std::size_t records) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   std::uint32_t state = 12345;
+  std::uint8_t data[16];
   for (std::size_t r = 0; r < records; ++r) {
-    std::uint8_t fields[21] = {16, static_cast<std::uint8_t>(r >> 4),
-                               static_cast<std::uint8_t>(r << 4), 0};
-    unsigned sum = 16 + fields[1] + fields[2];
-    for (int i = 4; i < 20; ++i) {
+    for (std::uint8_t& byte : data) {
       state = state * 1103515245 + 12345;
-      fields[i] = static_cast<std::uint8_t>(state >> 16);
-      sum += fields[i];
+      byte = static_cast<std::uint8_t>(state >> 16);
     }
-    fields[20] = static_cast<std::uint8_t>(0u - sum);
-    text += ':';
-    for (std::uint8_t f : fields) {
-      text += kDigits[f >> 4];
-      text += kDigits[f & 15];
-    }
+    text += hex_records::Record(0, static_cast<unsigned>(r << 4) & 0xFFFF, data,
+                                16);
     text += "\r\n";
   }
   return text;

@@ -9,41 +9,19 @@
 namespace {
 
 struct TWalk {
-  std::uintptr_t code;  // 0 until the frame at `code` is passed
-  int frames_to_skip;   // frames before the first caller, when code is 0
+  const void* code;    // null until the frame at `code` is passed
+  int frames_to_skip;  // frames before the first caller, when code is null
   const void** callers;
   std::size_t capacity;
   std::size_t count = 0;
 };
 
-// A frame that a fault was resumed into returns one byte past the faulting
-// instruction on some targets, two on 32-bit ARM (see the fault handling of
-// each platform); no call instruction is one byte long, so no true return
-// address is mistaken for it.
-bool RunsAt(std::uintptr_t ip, std::uintptr_t code) {
-#if defined(__arm__)
-  if (ip == code + 2) return true;
-#endif
-  return ip == code || ip == code + 1;
-}
-
-// A code address as the unwinder gives it: on 32-bit ARM without the low
-// bit that marks Thumb code in a return address.
-std::uintptr_t AsUnwound(const void* code) {
-  const auto address = reinterpret_cast<std::uintptr_t>(code);
-#if defined(__arm__)
-  return address & ~std::uintptr_t{1};
-#else
-  return address;
-#endif
-}
-
 _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* data) {
   TWalk& walk = *static_cast<TWalk*>(data);
   int before_instruction = 0;
   const std::uintptr_t ip = _Unwind_GetIPInfo(context, &before_instruction);
-  if (walk.code != 0) {
-    if (RunsAt(ip, walk.code)) walk.code = 0;
+  if (walk.code != nullptr) {
+    if (platform::UnwindsAt(ip, walk.code)) walk.code = nullptr;
     return _URC_NO_REASON;
   }
   if (walk.frames_to_skip > 0) {
@@ -66,8 +44,8 @@ __attribute__((noinline)) std::size_t WalkCallers(const void* code,
   if (capacity == 0) return 0;
   // The first frame the unwinder shows is this one; with a null `code` the
   // next is the routine that called us, whose callers are wanted.
-  TWalk walk{AsUnwound(code), code ? 0 : 2, callers, capacity};
+  TWalk walk{code, code ? 0 : 2, callers, capacity};
   _Unwind_Backtrace(VisitFrame, &walk);
-  if (walk.code != 0) return 0;
+  if (walk.code != nullptr) return 0;
   return walk.count;
 }

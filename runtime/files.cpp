@@ -26,13 +26,6 @@ std::size_t TInputFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
-std::size_t TInputFile::ReadAt(std::uint64_t offset, char* buffer,
-                               std::size_t size) {
-  std::size_t got = 0;
-  CheckIoResult(platform::ReadSomeAt(FHandle, offset, buffer, size, got));
-  return got;
-}
-
 void TInputFile::Close() { Release(FHandle, FOwned); }
 
 TTextFile::TTextFile(const std::string& path)

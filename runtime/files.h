@@ -26,10 +26,6 @@ class TInputFile {
   // Reads at most `size` bytes; returns 0 at the end of the input.
   std::size_t Read(char* buffer, std::size_t size);
 
-  // Reads at most `size` bytes from `offset` of a regular file, for readers
-  // on two threads; not to be mixed with Read. Returns 0 at or past the end.
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
-
   // The file's size when it is a regular file, else 0.
   std::uint64_t SizeHint() const { return platform::RegularFileSize(FHandle); }
 

@@ -205,19 +205,6 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   }
 }
 
-std::uint16_t ReadSomeAt(FileHandle handle, std::uint64_t offset, void* buffer,
-                         std::size_t size, std::size_t& got) {
-  for (;;) {
-    const ssize_t n = ::pread(static_cast<int>(handle), buffer, size,
-                              static_cast<off_t>(offset));
-    if (n >= 0) {
-      got = static_cast<std::size_t>(n);
-      return kNoFailure;
-    }
-    if (errno != EINTR) return MapOsError(errno, TAccess::kReading);
-  }
-}
-
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
@@ -255,18 +242,6 @@ void PreferLargePages(void* block, std::size_t size) {
 #endif
 }
 
-void ReleasePages(void* block, std::size_t size) {
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t last = (begin + size) & ~(page - 1);
-  if (last > first) {
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-  }
-}
-
-bool HelperThreadsAllowed() { return true; }
-
 std::uint32_t ImageOffset(const void* address) {
   return static_cast<std::uint32_t>(
       reinterpret_cast<std::uintptr_t>(address) -
@@ -277,6 +252,19 @@ bool IsInImage(const void* address) {
   const auto code = reinterpret_cast<std::uintptr_t>(address);
   return code >= reinterpret_cast<std::uintptr_t>(__executable_start) &&
          code < reinterpret_cast<std::uintptr_t>(__etext);
+}
+
+bool UnwindsAt(std::uintptr_t ip, const void* code) {
+  auto at = reinterpret_cast<std::uintptr_t>(code);
+#if defined(__arm__)
+  // The unwinder shows Thumb code without the low bit that marks it, and a
+  // faulting frame 2 bytes on (see OnFault).
+  at &= ~std::uintptr_t{1};
+  if (ip == at + 2) return true;
+#endif
+  // No call instruction is one byte long, so no true return address is
+  // mistaken for a frame resumed one byte past a fault.
+  return ip == at || ip == at + 1;
 }
 
 namespace {

@@ -159,24 +159,6 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   return kNoFailure;
 }
 
-std::uint16_t ReadSomeAt(FileHandle handle, std::uint64_t offset, void* buffer,
-                         std::size_t size, std::size_t& got) {
-  constexpr std::size_t kLargestRead = 1u << 30;
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD read = 0;
-  got = 0;
-  if (!::ReadFile(ToHandle(handle), buffer,
-                  static_cast<DWORD>(size < kLargestRead ? size : kLargestRead),
-                  &read, &at)) {
-    if (::GetLastError() == ERROR_HANDLE_EOF) return kNoFailure;
-    return LastFailure(TAccess::kReading);
-  }
-  got = read;
-  return kNoFailure;
-}
-
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   constexpr std::size_t kLargestWrite = 1u << 30;
   const char* next = static_cast<const char*>(data);
@@ -198,12 +180,6 @@ void Close(FileHandle handle) { ::CloseHandle(ToHandle(handle)); }
 
 void PreferLargePages(void*, std::size_t) {}
 
-// The loader never hands work to a second thread here, so nothing is ever
-// given back early.
-void ReleasePages(void*, std::size_t) {}
-
-bool HelperThreadsAllowed() { return false; }
-
 std::uint32_t ImageOffset(const void* address) {
   return static_cast<std::uint32_t>(
       reinterpret_cast<std::uintptr_t>(address) -
@@ -219,6 +195,14 @@ bool IsInImage(const void* address) {
   const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) -
                                 reinterpret_cast<std::uintptr_t>(base);
   return offset < nt->OptionalHeader.SizeOfImage;
+}
+
+// A frame resumed into after a fault shows the faulting instruction's
+// address or one byte past it; no call instruction is one byte long, so no
+// true return address is mistaken for it.
+bool UnwindsAt(std::uintptr_t ip, const void* code) {
+  const auto at = reinterpret_cast<std::uintptr_t>(code);
+  return ip == at || ip == at + 1;
 }
 
 namespace {
@@ -254,8 +238,8 @@ std::uint16_t FaultNumber(DWORD code) {
 
 // Where a fault resumes: raised as if called from the faulting instruction,
 // so that unwinding passes through the code that faulted.
-thread_local std::uint16_t fault_number = 0;
-thread_local const void* fault_address = nullptr;
+std::uint16_t fault_number = 0;
+const void* fault_address = nullptr;
 
 [[noreturn]] void RaiseFault() { RaiseFailure(fault_number, fault_address); }
 

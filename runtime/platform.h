@@ -52,12 +52,6 @@ std::uint64_t RegularFileSize(FileHandle handle);
 std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
                        std::size_t& got);
 
-// Reads at most `size` bytes from `offset` of a regular file; two threads
-// can read apart so. Not to be mixed with ReadSome on the same handle.
-// `got` is 0 at or past the end.
-std::uint16_t ReadSomeAt(FileHandle handle, std::uint64_t offset, void* buffer,
-                         std::size_t size, std::size_t& got);
-
 // Writes all `size` bytes, resuming after short writes. A device that takes
 // no byte at all is reported as full.
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size);
@@ -69,16 +63,6 @@ void Close(FileHandle handle);
 // backed by large pages, which makes touching it the first time far cheaper.
 void PreferLargePages(void* block, std::size_t size);
 
-// Hints that the bytes of a block will not be read again, so that the
-// whole pages inside it can be given back; reading them later gives zeros or
-// the old bytes.
-void ReleasePages(void* block, std::size_t size);
-
-// Whether a long job may hand part of its work to a second thread. Only
-// where that was measured to pay: POSIX systems. The Windows builds keep to
-// one thread, as the emulator that runs the 32-bit build cannot run two.
-bool HelperThreadsAllowed();
-
 // The offset of a code address into the program's own image, stable from
 // run to run so that it can be looked up in the executable.
 std::uint32_t ImageOffset(const void* address);
@@ -86,6 +70,12 @@ std::uint32_t ImageOffset(const void* address);
 // True when `address` lies in the program's own code, not in a shared
 // library or the system's.
 bool IsInImage(const void* address);
+
+// Whether the unwinder's instruction pointer `ip` shows a frame running at
+// the code address `code`. A frame resumed into after a fault shows an
+// address just past the faulting instruction (see InstallFaultHandlers);
+// each processor's own rules are kept by the backend.
+bool UnwindsAt(std::uintptr_t ip, const void* code);
 
 // Routes processor faults (invalid memory access, division by zero, illegal
 // instruction) into RaiseFailure with their run-time numbers. The same

@@ -81,8 +81,7 @@ class TFixedText {
 };
 
 void FormatRunError(std::uint16_t number, const void* address,
-                    std::span<const void* const> callers,
-                    TFixedText& report) {
+                    std::span<const void* const> callers, TFixedText& report) {
   report.Add("Runtime error ");
   report.AddNumber(number);
   report.Add(" at $");
@@ -177,9 +176,9 @@ std::string FormatRunErrorReport(std::uint16_t number, const void* address,
 
 void ReportRunError(std::uint16_t number, const void* address) {
   const void* callers[kWalkedCallers];
-  const std::size_t limit =
-      platform::IsConsole(platform::StandardOutput()) ? kConsoleCallers
-                                                      : kWalkedCallers;
+  const std::size_t limit = platform::IsConsole(platform::StandardOutput())
+                                ? kConsoleCallers
+                                : kWalkedCallers;
   const std::size_t count = WalkCallers(nullptr, callers, limit);
   TFixedText report;
   FormatRunError(number, address, {callers, count}, report);

@@ -5,12 +5,10 @@
 #include "runtime/failures.h"
 
 TTextOutput::TTextOutput(TTextSink& sink, bool console, std::size_t capacity)
-    : FSink(&sink),
+    : FSink(sink),
       FConsole(console),
       FCapacity(capacity),
       FBuffer(new char[capacity]) {}
-
-void TTextOutput::SetSink(TTextSink& sink) { FSink = &sink; }
 
 void TTextOutput::WriteLine(std::string_view text) {
   Write(text);
@@ -24,7 +22,7 @@ void TTextOutput::Flush() {
   // Empty first: a failed write drops the bytes, so a later write cannot
   // send them again behind the error report.
   FLength = 0;
-  if (FSink->DeliverBuffer(FBuffer, length) != kNoFailure) {
+  if (FSink.Deliver(FBuffer.get(), length) != kNoFailure) {
     RaiseIoFailure(kDiskFull, __builtin_return_address(0));
   }
 }

@@ -18,16 +18,6 @@ class TTextSink {
   virtual ~TTextSink() = default;
   // Delivers all `size` bytes; returns a failure number, 0 on success.
   virtual std::uint16_t Deliver(const char* data, std::size_t size) = 0;
-
-  // Delivers the first `size` bytes of a stream's buffer and leaves in
-  // `buffer` the one to fill next, of the same capacity: the same one once
-  // its bytes are out, or, for a sink that writes them later, another one.
-  // Returns a failure number, 0 on success. Should it raise, the stream
-  // keeps its buffer.
-  virtual std::uint16_t DeliverBuffer(std::unique_ptr<char[]>& buffer,
-                                      std::size_t size) {
-    return Deliver(buffer.get(), size);
-  }
 };
 
 class TTextOutput {
@@ -48,11 +38,6 @@ class TTextOutput {
   TTextOutput& operator=(const TTextOutput&) = delete;
 
   bool IsConsole() const { return FConsole; }
-
-  // Where the buffer goes when pushed out; another sink may stand in for a
-  // while (see TBackgroundSink).
-  TTextSink& Sink() const { return *FSink; }
-  void SetSink(TTextSink& sink);
 
   void Write(std::string_view text) {
     if (text.size() <= FCapacity - FLength) {
@@ -106,7 +91,7 @@ class TTextOutput {
  private:
   void WriteLong(std::string_view text);
 
-  TTextSink* FSink;
+  TTextSink& FSink;
   bool FConsole;
   std::size_t FCapacity;
   std::size_t FLength = 0;

@@ -12,9 +12,6 @@ class TBinaryCollection {
   using TLength = std::int32_t;
 
   TBinaryCollection() = default;
-  // A collection over `capacity` bytes of memory owned elsewhere (another
-  // collection's room). It never grows: needing more raises "Out of memory".
-  TBinaryCollection(std::uint8_t* memory, std::size_t capacity);
   ~TBinaryCollection();
 
   TBinaryCollection(const TBinaryCollection&) = delete;
@@ -26,8 +23,7 @@ class TBinaryCollection {
 
   // How many more bytes the image can hold at most.
   std::size_t RoomLeft() const {
-    return static_cast<std::size_t>((FOwned ? kMaxLength : FCapacity) -
-                                    FLength);
+    return static_cast<std::size_t>(kMaxLength - FLength);
   }
   bool IsEmpty() const { return FLength == 0; }
   // Bytes the image can take without growing.
@@ -53,11 +49,6 @@ class TBinaryCollection {
   }
   void Commit(std::size_t count) { FLength += static_cast<TLength>(count); }
 
-  // Appends the `count` bytes that lie in the image's own room, `offset`
-  // bytes from its start, moving them down behind the last byte; the memory
-  // they leave is given back as they go, so the move needs little more.
-  void TakeFromRoom(std::size_t offset, std::size_t count);
-
   // Appends `count` bytes behind the ones already there.
   void Append(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
@@ -72,5 +63,4 @@ class TBinaryCollection {
   std::uint8_t* FData = nullptr;
   TLength FLength = 0;
   TLength FCapacity = 0;
-  bool FOwned = true;
 };

@@ -83,7 +83,9 @@ void DecodeHexRecord(std::string_view line, TBinaryCollection& bytes) {
   bytes.Append(record, DecodeRecordBytes(line, record));
 }
 
-bool AppendRecords(TLineScanner& scanner, TBinaryCollection& image) {
+void LoadHexImage(THexSource& source, TBinaryCollection& image) {
+  image.Clear();
+  TLineScanner scanner(source);
   std::uint8_t near_limit[kMaxRecordBytes];
   while (!scanner.AtEnd()) {
     // Runs of usual records go straight into the room the image already
@@ -96,10 +98,9 @@ bool AppendRecords(TLineScanner& scanner, TBinaryCollection& image) {
       if (records > 0) continue;
     }
     // Decoded in place: the bytes count only once the record has passed.
-    // Within 16 bytes of the largest length (or of the end of a part's
-    // room) the image cannot offer a full record's room, yet a shorter
-    // record may still fit: there a record is decoded aside and appended by
-    // its true size.
+    // Within 16 bytes of the largest length the image cannot offer a full
+    // record's room, yet a shorter record may still fit: there a record is
+    // decoded aside and appended by its true size.
     const bool in_place = image.RoomLeft() >= kMaxRecordBytes;
     std::uint8_t* bytes = in_place ? image.Room(kMaxRecordBytes) : near_limit;
     std::size_t count;
@@ -112,11 +113,4 @@ bool AppendRecords(TLineScanner& scanner, TBinaryCollection& image) {
       image.Append(near_limit, count);
     }
   }
-  return scanner.StoppedAtCtrlZ();
-}
-
-void LoadHexImage(THexSource& source, TBinaryCollection& image) {
-  image.Clear();
-  TLineScanner scanner(source);
-  AppendRecords(scanner, image);
 }

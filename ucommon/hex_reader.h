@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "ucommon/binary_collection.h"
@@ -44,6 +43,3 @@ class THexSource {
 // Ctrl-Z (byte 26) and appends the bytes of each record to `image`, which
 // starts empty. On failure `image` keeps the bytes of the earlier records.
 void LoadHexImage(THexSource& source, TBinaryCollection& image);
-
-// LoadHexImage on the file at `path`, held exclusively while it is read.
-void LoadHexFile(const std::string& path, TBinaryCollection& image);

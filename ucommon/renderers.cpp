@@ -2,14 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <optional>
-#include <system_error>
 
-#include "runtime/background_sink.h"
-#include "runtime/failures.h"
 #include "runtime/files.h"
-#include "runtime/platform.h"
 #include "runtime/standard_streams.h"
 #include "ucommon/item_forms.h"
 
@@ -44,56 +38,6 @@ bool InBulk(const TTextOutput& out) {
   return !out.IsConsole() && out.Capacity() >= kBulkRoom;
 }
 
-// Below this much output a helper thread costs more than it saves.
-constexpr std::size_t kAsideFrom = std::size_t{1} << 20;
-
-// While a long output is formed, a helper thread writes each full buffer as
-// the next ones fill. Where no thread or memory can be had, the stream
-// writes as it always does.
-class TWritesAside {
- public:
-  TWritesAside(TTextOutput& out, std::size_t expected)
-      : FOut(out), FOwnSink(out.Sink()) {
-    if (!platform::HelperThreadsAllowed() || expected < kAsideFrom) return;
-    try {
-      FAside.emplace(FOwnSink, out.Capacity());
-    } catch (const std::bad_alloc&) {
-      return;
-    } catch (const std::system_error&) {
-      return;
-    }
-    out.SetSink(*FAside);
-  }
-  ~TWritesAside() { GiveBack(); }
-
-  // Waits until the buffers handed over are out and gives the stream back
-  // to its own sink; a failed delivery raises "Disk Full", as the stream
-  // would have. When all went out, what is still buffered stays for the
-  // stream's next push.
-  void Finish() {
-    if (GiveBack() != kNoFailure) {
-      RaiseIoFailure(kDiskFull, __builtin_return_address(0));
-    }
-  }
-
- private:
-  // After a failed delivery the stream's buffered bytes are dropped, as the
-  // stream drops its buffer when a write of its own fails: nothing may
-  // follow a gap in the output, not even on the stream's next push.
-  std::uint16_t GiveBack() {
-    if (!FAside) return kNoFailure;
-    const std::uint16_t failure = FAside->Finish();
-    FOut.SetSink(FOwnSink);
-    FAside.reset();
-    if (failure != kNoFailure) FOut.Discard();
-    return failure;
-  }
-
-  TTextOutput& FOut;
-  TTextSink& FOwnSink;
-  std::optional<TBackgroundSink> FAside;
-};
-
 // Forms the image in blocks of whole groups of eight bytes, as many groups
 // as the stream's buffer takes when a group yields at most `most_per_group`
 // characters. `form(at, bytes, from, to)` writes the items of bytes [from,
@@ -106,13 +50,11 @@ void FormInBlocks(const TBinaryCollection& image, TTextOutput& out,
   const std::size_t groups =
       std::max<std::size_t>((out.Capacity() - kSlack) / most_per_group, 1);
   const std::size_t block = groups * 8;
-  TWritesAside aside(out, length / 8 * most_per_group);
   for (std::size_t start = 0; start < length; start += block) {
     char* const first = out.Room(groups * most_per_group + kSlack);
     char* const at = form(first, data, start, std::min(length, start + block));
     out.Commit(static_cast<std::size_t>(at - first));
   }
-  aside.Finish();
 }
 
 // Items of kItem characters, each copied as a whole padded table entry.

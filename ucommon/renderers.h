@@ -2,15 +2,15 @@
 //
 // Each visits the bytes in order and writes one item per byte. The console
 // layouts end with a single LF; the files hold no line break at all. A
-// failed write raises the I/O failure; output already written stays. (Off a
-// console, a long output written by a helper thread may form one more
-// buffer before the failure is raised; that buffer is not written.)
+// failed write raises the I/O failure; output already written stays.
 // The image holds at least one byte: an empty image is rendered by nobody
 // (nothing is written for it), so no renderer tests for one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "runtime/text_output.h"
 #include "ucommon/binary_collection.h"
@@ -40,3 +40,17 @@ void WriteCharacters(const TBinaryCollection& image, TTextOutput& out);
 void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out);
 void WriteHexItems(const TBinaryCollection& image, TTextOutput& out);
 void WriteBitStrings(const TBinaryCollection& image, TTextOutput& out);
+
+// The six forms above, for code that goes over them all.
+struct TTextForm {
+  std::string_view name;
+  void (*write)(const TBinaryCollection& image, TTextOutput& out);
+};
+inline constexpr std::array<TTextForm, 6> kTextForms{{
+    {"hex lines", WriteHexLines},
+    {"bit lines", WriteBitLines},
+    {"characters", WriteCharacters},
+    {"decimal list", WriteDecimalList},
+    {"hex items", WriteHexItems},
+    {"bit strings", WriteBitStrings},
+}};

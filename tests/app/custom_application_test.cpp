@@ -9,8 +9,7 @@ namespace {
 // A run step that raises every time it runs.
 class TRaisingApplication : public TCustomApplication {
  public:
-  explicit TRaisingApplication(bool stop_on_error)
-      : TCustomApplication({}) {
+  explicit TRaisingApplication(bool stop_on_error) : TCustomApplication({}) {
     FStopOnError = stop_on_error;
   }
   int runs = 0;

@@ -806,17 +806,14 @@ add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE
 
 
 # Failures injected into the system calls of a long conversion, one call at
-# a time, by strace: the helper threads that load a large file and write a
-# long output must keep every promise the one-thread program keeps. strace
-# counts each thread's calls apart, so the n-th call of every thread fails.
-# The calls the system's loader makes before the program's own code runs
-# (it maps and reads the libraries) are not failed: below them the loader
-# refuses to start the program, which is not the program's to handle. The
-# unit tests fail every allocation on every thread.
+# a time, by strace. The calls the system's loader makes before the
+# program's own code runs (it maps and reads the libraries) are not failed:
+# below them the loader refuses to start the program, which is not the
+# program's to handle. The unit tests fail every allocation.
 STRACE = shutil.which("strace")
-# Long enough to be loaded in two parts (1.1 MB of hex and more) and for
-# every form to be written aside (1 MiB of output and more). Made when a
-# case that needs one runs (see `files`).
+# Long enough for many reads of the input and many writes of every form's
+# output (1 MiB and more). Made when a case that needs one runs (see
+# `files`).
 @functools.lru_cache(maxsize=None)
 def long_hex(size):
     return hex_file(bytes((i * 13 + (i >> 9)) & 0xFF for i in range(size)))
@@ -923,9 +920,9 @@ for spelling in ["-b", "-t", "-8", "-c"]:
              sweep=injected_failures(["long.hex", "screen", spelling], "mmap",
                                      "ENOMEM", b"Out of memory"),
              platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
-add(Case("every_read_failing_in_two_parts", [],
+add(Case("every_read_failing_on_a_large_input", [],
          files={"long.hex": LONG_HEX["-b"]},
-         sweep=injected_failures(["long.hex", "out.bin"], "pread64", "EIO",
+         sweep=injected_failures(["long.hex", "out.bin"], "read", "EIO",
                                  b"Unknown Run-Time error : 161"),
          platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 

@@ -11,26 +11,11 @@
 #include "runtime/exceptions.h"
 #include "runtime/text_output.h"
 #include "tests/support/reference_hex.h"
+#include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/renderers.h"
 
 namespace {
-
-class TPieceSource : public THexSource {
- public:
-  TPieceSource(std::string_view text, std::size_t piece)
-      : FText(text), FPiece(piece) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, FPiece, FText.size()});
-    std::memcpy(buffer, FText.data(), n);
-    FText.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view FText;
-  std::size_t FPiece;
-};
 
 // Counts what it is given, so that the renderers' output is produced.
 class TCountingSink : public TTextSink {
@@ -53,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const reference::TOutcome expected = reference::LoadText(text);
 
   TBinaryCollection image;
-  TPieceSource source(text, piece);
+  TTextSource source(text, piece);
   bool ok = true;
   try {
     LoadHexImage(source, image);
@@ -72,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   TCountingSink sink;
   TTextOutput out(sink, data[0] & 1, 256);
-  for (auto form : {WriteHexLines, WriteBitLines, WriteCharacters,
-                    WriteDecimalList, WriteHexItems, WriteBitStrings}) {
-    form(image, out);
-  }
+  for (const TTextForm& form : kTextForms) form.write(image, out);
   out.Flush();
   const std::size_t n = expected.bytes.size();
   // Characters and bit strings have a fixed size per byte.

@@ -46,13 +46,14 @@ TEST(WalkCallers, StopsAtItsCapacity) {
 // A routine's entry is never a return address: nothing runs there now.
 TEST(WalkCallers, NothingForCodeNotOnTheStack) {
   const void* callers[4];
-  EXPECT_EQ(WalkCallers(reinterpret_cast<const void*>(&CallsTheWalker),
-                        callers, 4),
-            0u);
+  EXPECT_EQ(
+      WalkCallers(reinterpret_cast<const void*>(&CallsTheWalker), callers, 4),
+      0u);
 }
 
 TEST(IsInImage, OwnCodeOnly) {
-  EXPECT_TRUE(platform::IsInImage(reinterpret_cast<const void*>(&WalkFromHere)));
+  EXPECT_TRUE(
+      platform::IsInImage(reinterpret_cast<const void*>(&WalkFromHere)));
   int on_the_stack = 0;
   EXPECT_FALSE(platform::IsInImage(&on_the_stack));
   EXPECT_FALSE(platform::IsInImage(nullptr));

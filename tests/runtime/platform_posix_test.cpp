@@ -1,10 +1,9 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
@@ -55,12 +54,12 @@ TEST(OpenForReading, TellsMissingFileFromMissingDirectory) {
   char directory[] = "/tmp/quarnel-test-XXXXXX";
   ASSERT_NE(::mkdtemp(directory), nullptr);
   platform::FileHandle handle = platform::kNoHandle;
-  EXPECT_EQ(platform::OpenForReading(std::string(directory) + "/none.hex",
-                                     handle),
-            2);
-  EXPECT_EQ(platform::OpenForReading(std::string(directory) + "/none/x.hex",
-                                     handle),
-            3);
+  EXPECT_EQ(
+      platform::OpenForReading(std::string(directory) + "/none.hex", handle),
+      2);
+  EXPECT_EQ(
+      platform::OpenForReading(std::string(directory) + "/none/x.hex", handle),
+      3);
   ::rmdir(directory);
 }
 

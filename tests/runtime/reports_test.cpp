@@ -85,19 +85,19 @@ TEST(FormatUnhandledExceptionReport, ListsTheCallers) {
   const std::string address = AddressText(failure.RaiseAddress());
   EXPECT_EQ(FormatUnhandledExceptionReport(std::make_exception_ptr(failure)),
             "An unhandled exception occurred at $" + address + " :\r\n" +
-                "EInOutError : Disk Full\r\n  $" + address + "\r\n" +
-                callers + "\r\n");
+                "EInOutError : Disk Full\r\n  $" + address + "\r\n" + callers +
+                "\r\n");
 }
 
 // The pre-built object stands for a std::bad_alloc raised by the C++
 // runtime: neither a raise address nor callers are known.
 TEST(FormatUnhandledExceptionReport, BadAllocHasNoAddressOrCallers) {
-  EXPECT_EQ(FormatUnhandledExceptionReport(
-                std::make_exception_ptr(std::bad_alloc())),
-            "An unhandled exception occurred at $00000000 :\r\n"
-            "EOutOfMemory : Out of memory\r\n"
-            "  $00000000\r\n"
-            "\r\n");
+  EXPECT_EQ(
+      FormatUnhandledExceptionReport(std::make_exception_ptr(std::bad_alloc())),
+      "An unhandled exception occurred at $00000000 :\r\n"
+      "EOutOfMemory : Out of memory\r\n"
+      "  $00000000\r\n"
+      "\r\n");
 }
 
 // The report shows the exception's own raise address, as an offset into

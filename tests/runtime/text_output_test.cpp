@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -92,33 +91,6 @@ TEST(TTextOutput, ConsolePushesAtLineEndAndEndWrite) {
   file.WriteLine("line");
   file.EndWrite();
   EXPECT_EQ(file_sink.received, "");
-}
-
-// A sink that writes later and cannot take this buffer: the memory it
-// would need to queue it is not there.
-class TNoRoomSink : public TFillingSink {
- public:
-  TNoRoomSink() : TFillingSink(1000) {}
-  std::uint16_t DeliverBuffer(std::unique_ptr<char[]>& buffer,
-                              std::size_t size) override {
-    if (refuse) throw std::bad_alloc();
-    return Deliver(buffer.get(), size);
-  }
-  bool refuse = true;
-};
-
-// The stream keeps a buffer when a hand-over raises, so that the error
-// line can still be written through it; the bytes of the failed push are
-// dropped as after a failed write.
-TEST(TTextOutput, KeepsItsBufferWhenAHandOverRaises) {
-  TNoRoomSink sink;
-  TTextOutput out(sink, false, 16);
-  out.Write("lost bytes");
-  EXPECT_THROW(out.Flush(), std::bad_alloc);
-  sink.refuse = false;
-  out.WriteLine("Error: Out of memory\n");
-  out.Flush();
-  EXPECT_EQ(sink.received, "Error: Out of memory\n\r\n");
 }
 
 }  // namespace

@@ -1,30 +1,29 @@
 #include "tests/support/allocation_count.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<std::size_t> allocations{0};
+std::size_t allocations = 0;
 // The count at which an allocation fails; 0 for none.
-std::atomic<std::size_t> failing_at{0};
-std::atomic<bool> failed{false};
+std::size_t failing_at = 0;
+bool failed = false;
 }  // namespace
 
-std::size_t AllocationCount() { return allocations.load(); }
+std::size_t AllocationCount() { return allocations; }
 
 TFailingAllocation::TFailingAllocation(std::size_t nth) {
   failed = false;
-  failing_at = nth == 0 ? 0 : allocations.load() + nth;
+  failing_at = nth == 0 ? 0 : allocations + nth;
 }
 
 TFailingAllocation::~TFailingAllocation() { failing_at = 0; }
 
-bool TFailingAllocation::Failed() const { return failed.load(); }
+bool TFailingAllocation::Failed() const { return failed; }
 
 void* operator new(std::size_t size) {
   const std::size_t count = ++allocations;
-  if (count == failing_at.load()) {
+  if (count == failing_at) {
     failed = true;
     throw std::bad_alloc();
   }

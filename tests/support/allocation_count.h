@@ -8,8 +8,8 @@
 std::size_t AllocationCount();
 
 // While it lives, the `nth` call of operator new from its making on (1 for
-// the first) raises std::bad_alloc, on whichever thread it comes; 0 fails
-// none. Failed() tells whether that call came.
+// the first) raises std::bad_alloc; 0 fails none. Failed() tells whether
+// that call came.
 class TFailingAllocation {
  public:
   explicit TFailingAllocation(std::size_t nth);

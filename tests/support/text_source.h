@@ -1,24 +1,32 @@
-// A hex source over a text held elsewhere, for tests and benchmarks.
+// A hex source over a text held in memory, for tests, fuzzing and
+// benchmarks: it can serve the text in pieces, so that buffer borders fall
+// anywhere, and fail a chosen read as a read fault.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
-#include <string>
+#include <cstddef>
+#include <limits>
+#include <string_view>
 
 #include "ucommon/hex_reader.h"
 
 class TTextSource : public THexSource {
  public:
-  // `text` must outlive the source.
-  explicit TTextSource(const std::string& text) : FText(text) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, FText.size() - FPos);
-    std::memcpy(buffer, FText.data() + FPos, n);
-    FPos += n;
-    return n;
-  }
+  static constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+
+  // `text` must outlive the source. Each read serves at most `piece` bytes;
+  // read number `failing_read` (1 for the first, 0 for none) raises the
+  // read fault instead.
+  explicit TTextSource(std::string_view text, std::size_t piece = kWhole,
+                       std::size_t failing_read = 0);
+
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+  // How many reads were asked for, the failing one included.
+  std::size_t Reads() const { return FReads; }
 
  private:
-  const std::string& FText;
-  std::size_t FPos = 0;
+  std::string_view FText;
+  std::size_t FPiece;
+  std::size_t FFailingRead;
+  std::size_t FReads = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "runtime/exceptions.h"
 #include "tests/support/reference_hex.h"
+#include "tests/support/text_source.h"
 
 namespace {
 
@@ -42,27 +43,9 @@ std::string Decode(const std::string& line) {
   return Outcome(bytes, [&] { DecodeHexRecord(line, bytes); });
 }
 
-// Serves a text in pieces of `piece` bytes, to put chunk borders anywhere.
-class TPieceSource : public THexSource {
- public:
-  TPieceSource(std::string text, std::size_t piece)
-      : FText(std::move(text)), FPiece(piece) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, FPiece, FText.size() - FPos});
-    FText.copy(buffer, n, FPos);
-    FPos += n;
-    return n;
-  }
-
- private:
-  std::string FText;
-  std::size_t FPiece;
-  std::size_t FPos = 0;
-};
-
 std::string Load(const std::string& text, std::size_t piece = 1 << 20) {
   TBinaryCollection image;
-  TPieceSource source(text, piece);
+  TTextSource source(text, piece);
   return Outcome(image, [&] { LoadHexImage(source, image); });
 }
 
@@ -248,9 +231,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadHexImage, ImageKeepsRecordsBeforeFailure) {
   TBinaryCollection image;
-  TPieceSource source(kA + "\n" + kB + "\n:0100\n", 1 << 20);
+  const std::string text = kA + "\n" + kB + "\n:0100\n";
+  TTextSource source(text);
   EXPECT_THROW(LoadHexImage(source, image), Exception);
   EXPECT_EQ(image.Length(), 5);
+}
+
+// A read that fails at any read of a text of many pieces: the read fault's
+// message, and the image keeps a true prefix of the bytes.
+TEST(LoadHexImage, ReadFailureAtEveryRead) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += kSixteen + "\n" + kA + "\r\n";
+  const reference::TOutcome whole = reference::LoadText(text);
+  for (std::size_t failing = 1;; ++failing) {
+    TBinaryCollection image;
+    TTextSource source(text, 4096, failing);
+    std::string message;
+    try {
+      LoadHexImage(source, image);
+    } catch (const Exception& failure) {
+      message = failure.Message();
+    }
+    if (failing > source.Reads()) {
+      EXPECT_EQ(message, "");
+      break;
+    }
+    EXPECT_EQ(message, "Unknown Run-Time error : 161") << "read " << failing;
+    ASSERT_LE(static_cast<std::size_t>(image.Length()), whole.bytes.size());
+    EXPECT_TRUE(std::equal(image.Data(), image.Data() + image.Length(),
+                           whole.bytes.begin()))
+        << "read " << failing;
+  }
 }
 
 // A source that reports its end once and would deliver more afterwards:
@@ -258,7 +269,9 @@ TEST(LoadHexImage, ImageKeepsRecordsBeforeFailure) {
 class TStutterSource : public THexSource {
  public:
   std::size_t Read(char* buffer, std::size_t size) override {
-    const std::string part = FCalls == 0 ? kA + "\n" : FCalls == 1 ? "" : kB + "\n";
+    const std::string part = FCalls == 0   ? kA + "\n"
+                             : FCalls == 1 ? ""
+                                           : kB + "\n";
     ++FCalls;
     const std::size_t n = std::min(size, part.size());
     part.copy(buffer, n);
@@ -281,7 +294,8 @@ TEST(LoadHexImage, StartsEmpty) {
   TBinaryCollection image;
   const std::uint8_t old_bytes[] = {1, 2, 3};
   image.Append(old_bytes, 3);
-  TPieceSource source(kB + "\n", 1 << 20);
+  const std::string text = kB + "\n";
+  TTextSource source(text);
   LoadHexImage(source, image);
   EXPECT_EQ(Outcome(image, [] {}), "08 00");
 }
@@ -294,7 +308,7 @@ TEST(LoadHexImage, RoomForAFullRecordAfterAShortOne) {
   for (int i = 0; i < 255; ++i) text += kSixteen + "\n";
   text += ":0100000011EE\n" + kSixteen + "\n";
   TBinaryCollection image;
-  TPieceSource source(text, 1 << 20);
+  TTextSource source(text);
   LoadHexImage(source, image);
   ASSERT_EQ(image.Length(), 255 * 16 + 1 + 16);
   EXPECT_EQ(image[255 * 16], 0x11);
@@ -312,14 +326,14 @@ TEST(LoadHexImage, RunsOfRecordsEndWhereRecordsDo) {
   for (int low = 1; low < 16; ++low) {
     // Its checksum holds for its count: only the count is wrong.
     const unsigned checksum = (0x40u - low) & 0xFF;
-    const std::string too_many = ":1" + std::string(1, kDigits[low]) +
-                                 kSixteen.substr(3, 38) +
-                                 kDigits[checksum >> 4] +
-                                 kDigits[checksum & 15] + "\n";
+    const std::string too_many =
+        ":1" + std::string(1, kDigits[low]) + kSixteen.substr(3, 38) +
+        kDigits[checksum >> 4] + kDigits[checksum & 15] + "\n";
     EXPECT_EQ(Load(run + too_many + run), kTooManyBytes) << too_many;
   }
   TBinaryCollection image;
-  TPieceSource source(run + kSixteen + "\x1A" + run, 1 << 20);
+  const std::string text = run + kSixteen + "\x1A" + run;
+  TTextSource source(text);
   LoadHexImage(source, image);
   EXPECT_EQ(image.Length(), 41 * 16);
 }
@@ -329,7 +343,7 @@ TEST(LoadHexImage, LargeImageCrossesChunks) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += kSixteen + "\r\n";
   TBinaryCollection image;
-  TPieceSource source(text, 1 << 20);
+  TTextSource source(text);
   LoadHexImage(source, image);
   ASSERT_EQ(image.Length(), 20000 * 16);
   EXPECT_EQ(image[16 * 19999 + 15], 0x01);

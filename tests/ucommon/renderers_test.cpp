@@ -93,14 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
 // those that the console gets item by item, at every length and across
 // every block border (a 256-byte buffer holds only a few lines).
 TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
-  const TForm forms[] = {WriteHexLines,    WriteBitLines, WriteCharacters,
-                         WriteDecimalList, WriteHexItems, WriteBitStrings};
   std::vector<std::uint8_t> bytes;
   for (std::size_t length = 1; length <= 300; ++length) {
     bytes.push_back(static_cast<std::uint8_t>(length * 167 + length / 7));
-    for (std::size_t f = 0; f < std::size(forms); ++f) {
-      ASSERT_EQ(Render(forms[f], bytes, false), Render(forms[f], bytes, true))
-          << "form " << f << ", " << length << " bytes";
+    for (const TTextForm& form : kTextForms) {
+      ASSERT_EQ(Render(form.write, bytes, false),
+                Render(form.write, bytes, true))
+          << form.name << ", " << length << " bytes";
     }
   }
   // Every value, also where sixteen bytes are formed at once.
@@ -108,9 +107,10 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i] = static_cast<std::uint8_t>(i * 37 / 2);
   }
-  for (std::size_t f = 0; f < std::size(forms); ++f) {
-    ASSERT_EQ(Render(forms[f], values, false), Render(forms[f], values, true))
-        << "form " << f;
+  for (const TTextForm& form : kTextForms) {
+    ASSERT_EQ(Render(form.write, values, false),
+              Render(form.write, values, true))
+        << form.name;
   }
 }
 
@@ -226,15 +226,15 @@ std::string Prefix(const std::string& whole,
          << received.size() << " bytes: not a true prefix and the error line";
 }
 
-// Each form with an image long enough for its output to be written aside.
+// Each form with an image whose output takes many buffers.
 struct TLongForm {
   TForm form;
   std::size_t length;
 };
 const TLongForm kLongForms[] = {
-    {WriteHexLines, 300000},  {WriteBitLines, 300000},
+    {WriteHexLines, 300000},     {WriteBitLines, 300000},
     {ScreenCharacters, 1200000}, {ScreenDecimals, 320000},
-    {WriteHexItems, 300000},  {WriteBitStrings, 300000}};
+    {WriteHexItems, 300000},     {WriteBitStrings, 300000}};
 
 std::vector<std::uint8_t> LongImage(std::size_t length) {
   std::vector<std::uint8_t> bytes(length);
@@ -244,13 +244,10 @@ std::vector<std::uint8_t> LongImage(std::size_t length) {
   return bytes;
 }
 
-// A long output is written by a helper thread while the next buffers are
-// formed: the same bytes. Whichever delivery fails, what went out is a
-// true prefix, the deliveries before the failure, and then the error line
-// alone, also when the failure was one of the last the helper wrote: the
-// bytes still in the stream's buffer are dropped, as the stream drops them
-// when a write of its own fails.
-TEST(Forms, LongOutputsWrittenAsideKeepATruePrefix) {
+// Whichever delivery of a long output fails, what went out is a true
+// prefix, the deliveries before the failure, and then the error line alone:
+// the bytes of the failed buffer are dropped.
+TEST(Forms, LongOutputsKeepATruePrefix) {
   for (std::size_t f = 0; f < std::size(kLongForms); ++f) {
     const std::vector<std::uint8_t> bytes = LongImage(kLongForms[f].length);
     const TForm form = kLongForms[f].form;
@@ -263,8 +260,8 @@ TEST(Forms, LongOutputsWrittenAsideKeepATruePrefix) {
       TFlakySink sink(failing, expected.size());
       EXPECT_EQ(RenderInto(form, bytes, sink), "Disk Full");
       // Compared whole, but shown by length only: they are megabytes.
-      const std::string wanted = Prefix(expected, whole.sizes, failing - 1) +
-                                 "Error: Disk Full\n\r\n";
+      const std::string wanted =
+          Prefix(expected, whole.sizes, failing - 1) + "Error: Disk Full\n\r\n";
       EXPECT_TRUE(sink.received == wanted)
           << "form " << f << ", delivery " << failing << ": "
           << sink.received.size() << " bytes, not the " << wanted.size()

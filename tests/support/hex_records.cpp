@@ -1,0 +1,38 @@
+#include "tests/support/hex_records.h"
+
+namespace hex_records {
+
+namespace {
+
+void PutByte(std::string& line, unsigned value, unsigned& sum) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  line += kDigits[value >> 4 & 15];
+  line += kDigits[value & 15];
+  sum += value;
+}
+
+}  // namespace
+
+std::string Record(unsigned type, unsigned address, const std::uint8_t* data,
+                   std::size_t count) {
+  std::string line = ":";
+  unsigned sum = 0;
+  PutByte(line, static_cast<unsigned>(count), sum);
+  PutByte(line, address >> 8 & 0xFF, sum);
+  PutByte(line, address & 0xFF, sum);
+  PutByte(line, type, sum);
+  for (std::size_t i = 0; i < count; ++i) PutByte(line, data[i], sum);
+  unsigned ignored = 0;
+  PutByte(line, (0u - sum) & 0xFF, ignored);
+  return line;
+}
+
+std::string DataRecord(std::size_t count, unsigned seed) {
+  std::uint8_t data[16];
+  for (std::size_t i = 0; i < count; ++i) {
+    data[i] = static_cast<std::uint8_t>(seed * 7 + i * 31);
+  }
+  return Record(0, seed & 0xFFFF, data, count);
+}
+
+}  // namespace hex_records

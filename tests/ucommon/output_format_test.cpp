@@ -1,0 +1,38 @@
+#include "ucommon/output_format.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+// Each of the eight spellings chooses its own row, and only it.
+TEST(FindFormat, EachSpellingChoosesItsRow) {
+  std::set<std::string_view> seen;
+  for (const TFormatRow& row : kOutputFormats) {
+    for (std::string_view spelling : row.spellings) {
+      EXPECT_TRUE(seen.insert(spelling).second) << spelling;
+      const TFormatRow* found = FindFormat(spelling);
+      ASSERT_NE(found, nullptr) << spelling;
+      EXPECT_EQ(found->format, row.format) << spelling;
+    }
+  }
+  EXPECT_EQ(seen.size(), 8u);
+}
+
+TEST(FindFormat, OnlyExactMatches) {
+  for (const char* argument :
+       {"", "-", "B", "-B", "-T", "C", "-b ", " b", "--b", "bb", "-8b", "x"}) {
+    EXPECT_EQ(FindFormat(argument), nullptr) << '"' << argument << '"';
+  }
+  EXPECT_EQ(FindFormat(std::string_view("b\0", 2)), nullptr);
+}
+
+TEST(FormatRow, EveryValueHasItsRow) {
+  for (TOutputFormat format : {ofBinary, ofText, of8Bit, ofCsv}) {
+    EXPECT_EQ(FormatRow(format).format, format);
+  }
+}
+
+}  // namespace
