@@ -12,6 +12,9 @@ import tempfile
 
 # Debian's own interpreter, which the python3-intelhex package installs into.
 HEX2BIN = "/usr/bin/python3 /usr/share/python3-intelhex/hex2bin.py"
+# hex2bin.py holds about 80 bytes of memory per byte of image: above 64 MiB
+# of image it needs more than a bench machine has.
+HEX2BIN_LARGEST = 200_000_000
 SLOW_SECONDS = 5  # commands slower than this are timed once, not `runs` times
 
 
@@ -48,8 +51,9 @@ def jobs(q, hexfile, binfile, out):
              f"objcopy -I ihex -O binary {hexfile} {out}"),
             ("raw bytes to a file", "srec_cat -Intel -o -Binary",
              f"srec_cat {hexfile} -Intel -o {out} -Binary"),
-            ("raw bytes to a file", "hex2bin.py (intelhex)",
-             f"{HEX2BIN} {hexfile} {out}"),
+            *([("raw bytes to a file", "hex2bin.py (intelhex)",
+                f"{HEX2BIN} {hexfile} {out}")]
+              if os.path.getsize(hexfile) <= HEX2BIN_LARGEST else []),
             ("raw bytes to a file", "cat IN > /dev/null (floor)",
              f"cat {hexfile} > /dev/null")]
     rows += [("hex items on stdout", "quarnel IN screen", f"{q} {hexfile} screen > {out}"),

@@ -73,14 +73,17 @@ def main():
     parser.add_argument("--sizes", nargs="+", default=["32M", "256M"])
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--small-runs", type=int, default=200)
+    parser.add_argument("--before", help="an earlier quarnel to time beside")
     args = parser.parse_args()
     q = os.path.abspath(args.quarnel)
+    before = os.path.abspath(args.before) if args.before else None
 
     print("Machine: %s; %s; medians of %d interleaved runs.\n"
           % (machine(), time.strftime("%Y-%m-%d"), args.runs))
+    extra_head = " before wall | now / before | before CPU |" if before else ""
     print("| image | job | quarnel wall | floor wall | wall ratio "
-          "| quarnel CPU | floor CPU | CPU ratio |")
-    print("|---|---|---|---|---|---|---|---|")
+          "| quarnel CPU | floor CPU | CPU ratio |" + extra_head)
+    print("|---|---|---|---|---|---|---|---|" + ("---|---|---|" if before else ""))
     with tempfile.TemporaryDirectory(prefix="quarnel-floor-") as work:
         for size in args.sizes:
             hexfile = os.path.join(work, "in.hex")
@@ -104,11 +107,19 @@ def main():
                             os.remove(path)
                     # No write-back of an earlier run's bytes in the next.
                     os.sync()
-                (q_wall, q_cpu), (f_wall, f_cpu) = interleaved(
-                    [mine, floor], args.runs, prepare)
+                commands = [mine, floor]
+                if before:
+                    commands.append(mine.replace(q, before, 1))
+                timings = interleaved(commands, args.runs, prepare)
+                (q_wall, q_cpu), (f_wall, f_cpu) = timings[:2]
+                extra = ""
+                if before:
+                    b_wall, b_cpu = timings[2]
+                    extra = " %.3f s | %.2f | %.3f s |" % (b_wall, q_wall / b_wall, b_cpu)
                 print("| %s | `%s` | %.3f s | %.3f s | **%.2f** | %.3f s | %.3f s | %.2f |"
                       % (size, name, q_wall, f_wall, q_wall / f_wall,
-                         q_cpu, f_cpu, q_cpu / f_cpu if f_cpu else float("nan")))
+                         q_cpu, f_cpu, q_cpu / f_cpu if f_cpu else float("nan"))
+                      + extra)
             os.remove(hexfile)
         example = os.path.abspath(args.example)
         small = "%s %s screen > /dev/null" % (q, example)

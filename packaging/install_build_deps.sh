@@ -15,7 +15,8 @@ export DEBIAN_FRONTEND=noninteractive
 # wine64's would bring wine32 for every foreign architecture.
 # dpkg-buildpackage checks for build-essential itself.
 packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
-          util-linux strace binutils clang libclang-rt-14-dev man-db python3-pefile
+          util-linux strace binutils clang libclang-rt-14-dev clang-format man-db
+          python3-pefile
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
           # The 32-bit Windows build runs under wine's 32-bit half, emulated
           # by qemu-user: this kernel runs no 32-bit code itself. Without its
