@@ -58,6 +58,15 @@ install(FILES examples/firmware.hex DESTINATION ${doc_dir}/examples)
 install(FILES packaging/quarnel.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
         RENAME quarnel)
+# zsh looks in share/zsh/site-functions of its own prefix; Debian's zsh in
+# /usr/share/zsh/vendor-completions, where its packages put theirs.
+set(QUARNEL_ZSH_COMPLETIONS ${CMAKE_INSTALL_DATAROOTDIR}/zsh/site-functions
+    CACHE STRING "Where the zsh completion is installed")
+install(FILES packaging/quarnel.zsh-completion
+        DESTINATION ${QUARNEL_ZSH_COMPLETIONS} RENAME _quarnel)
+install(FILES packaging/quarnel.fish-completion
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d
+        RENAME quarnel.fish)
 
 # Hardened as Debian builds its own packages.
 target_compile_options(quarnel_core PRIVATE

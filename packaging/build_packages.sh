@@ -5,9 +5,12 @@
 #
 # OUT_DIR gets the Debian source package (quarnel_VERSION.dsc and
 # quarnel_VERSION.tar.xz) and, for each TARGET, quarnel_VERSION_ARCH.deb
-# for a Debian architecture (amd64, arm64, armhf, i386, s390x) or
+# for a Debian architecture (amd64, arm64, armhf, i386, s390x),
 # quarnel-VERSION-win32.zip / -win64.zip for a Windows processor (i686,
-# x86_64); all of them unless named. The build trees stay beside them. Each
+# x86_64), or quarnel-VERSION-linux-NAME.tar.gz, a static program for any
+# Linux, for linux-NAME (linux-x86_64, linux-aarch64, linux-armhf,
+# linux-i686, linux-s390x); all of them unless named, and SHA256SUMS of
+# what OUT_DIR then holds. The build trees stay beside them. Each
 # .deb is built from the source package with dpkg-buildpackage; one for
 # another architecture is cross-built with Debian's cross compilers, and its
 # tests run under qemu-user with that architecture's libraries (see
@@ -22,7 +25,10 @@ version=$release_version
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=("${release_debian[@]}" "${release_windows[@]}")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=("${release_debian[@]}" "${release_windows[@]}")
+  for name in "${release_static[@]}"; do targets+=("linux-$name"); done
+fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || date +%s)
 fi
@@ -73,11 +79,38 @@ build_zip() {
   cp "$tree"/quarnel-*-win*.zip "$out/"
 }
 
+# The program linked fully statically, with its man page, completions and
+# documents, laid out as an installation prefix (bin/, share/) with README.md
+# and LICENSE at the top, in an archive that holds no build's times or
+# owners.
+build_tarball() {
+  local name=$1 deb tree=$out/build-linux-$1 cross=()
+  local archive=quarnel-$version-linux-$1
+  deb=$(release_static_debian "$name")
+  if [ "$deb" != "$release_native" ]; then
+    cross=(-DCMAKE_SYSTEM_NAME=Linux
+           -DCMAKE_SYSTEM_PROCESSOR="$(dpkg-architecture -a"$deb" -qDEB_HOST_GNU_CPU 2>/dev/null)"
+           -DCMAKE_CXX_COMPILER="$(dpkg-architecture -a"$deb" -qDEB_HOST_GNU_TYPE 2>/dev/null)-g++")
+  fi
+  rm -rf "$tree"
+  cmake -S "$src" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=OFF \
+    -DQUARNEL_STATIC=ON "${cross[@]}" >/dev/null
+  cmake --build "$tree" -j"$jobs" >/dev/null
+  cmake --install "$tree" --prefix "$tree/stage/$archive" --strip >/dev/null
+  cp "$src/README.md" "$src/LICENSE" "$tree/stage/$archive/"
+  find "$tree/stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  tar --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
+    -C "$tree/stage" -cf - "$archive" | gzip -9n >"$out/$archive.tar.gz"
+}
+
 for target in "${targets[@]}"; do
   case " ${release_debian[*]} " in *" $target "*) build_deb "$target"; continue ;; esac
   case " ${release_windows[*]} " in *" $target "*) build_zip "$target"; continue ;; esac
-  echo "no such target: $target (${release_debian[*]} ${release_windows[*]})" >&2
+  case " ${release_static[*]/#/linux-} " in *" $target "*) build_tarball "${target#linux-}"; continue ;; esac
+  echo "no such target: $target (${release_debian[*]} ${release_windows[*]} ${release_static[*]/#/linux-})" >&2
   exit 2
 done
-ls "$out"/*.dsc "$out"/*.tar.xz
-ls "$out"/*.deb "$out"/*.zip 2>/dev/null || true
+# A checksum for each download.
+(cd "$out" && ls ./*.dsc ./*.tar.xz ./*.deb ./*.zip ./*.tar.gz 2>/dev/null |
+  sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+cat "$out/SHA256SUMS"

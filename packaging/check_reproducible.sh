@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks that the release packages are reproducible. The source package and
-# the .debs are built once more, without their tests, from a copy of the
-# tree in another directory, and compared byte for byte with a first build
+# Checks that the release packages are reproducible. The source package, the
+# .debs and the static Linux archives are built once more, without their
+# tests, from a copy of the tree in another directory, and compared byte for byte with a first build
 # (build_packages.sh OUT_DIR); skipping the tests must change no byte. Each
 # Windows zip of OUT_DIR is compared with the one in another build tree of
 # the same commit, such as a mingw preset's, whose program the tests ran on
@@ -25,7 +25,7 @@ mkdir -p "$work/elsewhere/src"
   tar -xf - -C "$work/elsewhere/src"
 QUARNEL_DEB_OPTIONS=nocheck \
   "$work/elsewhere/src/packaging/build_packages.sh" "$work/elsewhere/out" \
-  "${release_debian[@]}" >/dev/null
+  "${release_debian[@]}" "${release_static[@]/#/linux-}" >/dev/null
 
 status=0
 same() {
@@ -44,6 +44,9 @@ for file in "quarnel_$v.dsc" "quarnel_$v.tar.xz"; do
 done
 for arch in "${release_debian[@]}"; do
   same "$out/quarnel_${v}_$arch.deb" "$work/elsewhere/out/quarnel_${v}_$arch.deb"
+done
+for name in "${release_static[@]}"; do
+  same "$out/quarnel-$v-linux-$name.tar.gz" "$work/elsewhere/out/quarnel-$v-linux-$name.tar.gz"
 done
 [ $# -gt 0 ] || { echo "no Windows build tree to compare with" >&2; exit 2; }
 for tree in "$@"; do

@@ -22,7 +22,9 @@ packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
           # by qemu-user: this kernel runs no 32-bit code itself. Without its
           # preloader, wine32 cannot place itself under the emulator.
           wine32:i386 wine32-preloader:i386 qemu-user-static
-          debhelper dpkg-dev lintian autopkgtest)
+          debhelper dpkg-dev lintian autopkgtest
+          # The completions are tested in their own shells.
+          zsh fish)
 for arch in "${release_foreign[@]}"; do packages+=("crossbuild-essential-$arch"); done
 
 installed() {

@@ -13,6 +13,19 @@ release_foreign=(arm64 armhf i386 s390x)
 release_debian=("$release_native" "${release_foreign[@]}")
 # A zip for each Windows processor.
 release_windows=(i686 x86_64)
+# A static Linux download for each processor, by the name its archive
+# carries (quarnel-VERSION-linux-NAME.tar.gz), built with the compilers of
+# the Debian architecture beside it.
+release_static=(x86_64 aarch64 armhf i686 s390x)
+release_static_debian() {
+  case $1 in
+    x86_64) echo amd64 ;;
+    aarch64) echo arm64 ;;
+    armhf) echo armhf ;;
+    i686) echo i386 ;;
+    s390x) echo s390x ;;
+  esac
+}
 
 # Where another architecture's C and C++ libraries lie unpacked from its own
 # packages (packaging/install_build_deps.sh): qemu-user runs its programs

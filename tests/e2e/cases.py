@@ -422,6 +422,12 @@ def callers_named(context, caller_lines):
             answers[-1].append(line)
     routines = [(answer[-2], answer[-1]) if len(answer) >= 2 else ("??", "??")
                 for answer in answers]
+    names = [routine_name(name) for name, _ in routines]
+    if statically_linked(context.command[-1]) and "main" in names:
+        # A static image holds the C library's start-up code too: the walk
+        # goes on through it to the first routine of the process.
+        last = len(names) - 1 - names[::-1].index("main")
+        addresses, routines = addresses[:last + 1], routines[:last + 1]
     problems = ["caller %s is %s at %s" % (address.decode(), name, place)
                 for address, (name, place) in zip(addresses, routines)
                 if not own_routine(name, place)]
@@ -738,13 +744,34 @@ for number in [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
 
 LOADER_REFUSAL = re.compile(rb".*(error while loading shared libraries|"
                             rb"cannot allocate TLS).*", re.S)
+
+
+def statically_linked(path):
+    """Whether the ELF program at `path` has no interpreter (no PT_INTERP
+    program header): the kernel itself loads it, and a failed load past the
+    point of no return ends the process by SIGSEGV before any of its code
+    runs."""
+    with open(path, "rb") as program:
+        header = program.read(64)
+        if header[:4] != b"\x7fELF":
+            return False
+        wide, order = header[4] == 2, "little" if header[5] == 1 else "big"
+        field = (lambda at, size: int.from_bytes(header[at:at + size], order))
+        offset = field(32, 8) if wide else field(28, 4)
+        entry_size = field(54, 2) if wide else field(42, 2)
+        entries = field(56, 2) if wide else field(44, 2)
+        program.seek(offset)
+        table = program.read(entry_size * entries)
+    return all(int.from_bytes(table[i:i + 4], order) != 3
+               for i in range(0, len(table), entry_size))
 RUN_ERROR = re.compile(rb"Runtime error (\d+) at \$([0-9A-F]{8})\r\n"
                        rb"  \$\2\r\n" + CALLER_LINES + rb"\r\n")
 
 
 def address_space_sweep(args, expected, must_end_in):
     """Runs the program under address-space limits from 1 MiB to 24 MiB:
-    every run ends in the loader's refusal, the run-time error report of
+    every run ends in the loader's refusal (for a static program, the
+    kernel's, below every limit it ran at), the run-time error report of
     exhausted memory (203), the out-of-memory error line or success, never
     in the C++ runtime's abort nor in any other number. The limits are tried
     256 KiB apart, then 16 KiB apart wherever the ending changes between
@@ -753,6 +780,7 @@ def address_space_sweep(args, expected, must_end_in):
         problems = []
         endings = {}
         callers_seen = set()
+        static = statically_linked(context.command[-1])
 
         def run_at(limit):
             run = subprocess.run(
@@ -762,6 +790,11 @@ def address_space_sweep(args, expected, must_end_in):
             report = RUN_ERROR.fullmatch(run.stdout)
             if run.returncode == 127 and LOADER_REFUSAL.fullmatch(run.stderr) \
                     and not run.stdout:
+                endings[limit] = "loader"
+            elif static and run.returncode == -signal.SIGSEGV \
+                    and not run.stdout and not run.stderr:
+                # The kernel could not load the program (execve fails with
+                # ENOMEM after the old image is gone).
                 endings[limit] = "loader"
             elif report and report.group(1) == b"203" \
                     and run.returncode == 203 and not run.stderr:
@@ -790,6 +823,12 @@ def address_space_sweep(args, expected, must_end_in):
         for ending in must_end_in:
             if ending not in endings.values():
                 problems.append("no run ended in the %s" % ending)
+        # Refused only below every limit at which the program ran at all.
+        ran = [limit for limit, ending in endings.items() if ending != "loader"]
+        refused = [limit for limit, ending in endings.items() if ending == "loader"]
+        if ran and refused and max(refused) > min(ran):
+            problems.append("refused to start at %d KiB, above a run at %d KiB"
+                            % (max(refused) >> 10, min(ran) >> 10))
         return problems[:5]
     return sweep
 
