@@ -2,7 +2,8 @@
 // and a failure is raised at once as the exception of its failure number.
 //
 // An empty path names a standard stream: standard input for reading,
-// standard output for writing. Files are held exclusively while open.
+// standard output for writing. While a file is open nobody else may write
+// it (see platform.h for what each system lets others do meanwhile).
 #pragma once
 
 #include <cstddef>

@@ -39,7 +39,7 @@ constexpr std::array<TErrnoRow, 19> kErrnoRows{{
     {EACCES, kAccessDenied},
     {EPERM, kAccessDenied},
     {EISDIR, kAccessDenied},
-    {EWOULDBLOCK, kAccessDenied},  // the exclusive hold is somebody else's
+    {EWOULDBLOCK, kAccessDenied},  // somebody else's hold bars ours
     {ETXTBSY, kAccessDenied},      // a running program's file
     {ENOTEMPTY, kAccessDenied},
     {EEXIST, kAccessDenied},
@@ -79,13 +79,14 @@ std::uint16_t Empty(int fd) {
   return kNoFailure;
 }
 
-// Takes the exclusive hold; only another holder refuses it. Callers hold
-// regular files only: a device, a FIFO or a terminal has no contents for
-// two writers to mix up, so it is shared as the system shares it. A file
-// system without flock support gives no exclusion rather than no
-// conversion.
-std::uint16_t HoldExclusively(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return kNoFailure;
+// Takes the hold: shared for a reader, so that any number of runs may read
+// one input at once, exclusive for a writer; a hold of the other kind (or
+// any other hold, for a writer) refuses it. Callers hold regular files only:
+// a device, a FIFO or a terminal has no contents for two writers to mix up,
+// so it is shared as the system shares it. A file system without flock
+// support gives no exclusion rather than no conversion.
+std::uint16_t Hold(int fd, int kind) {
+  if (::flock(fd, kind | LOCK_NB) == 0) return kNoFailure;
   return errno == EWOULDBLOCK ? kAccessDenied : kNoFailure;
 }
 
@@ -139,7 +140,7 @@ std::uint16_t OpenForReading(const std::string& path, FileHandle& handle) {
     return MapOsError(code, TAccess::kReading);
   }
   if (IsRegularFile(fd)) {
-    if (const std::uint16_t refused = HoldExclusively(fd)) {
+    if (const std::uint16_t refused = Hold(fd, LOCK_SH)) {
       ::close(fd);
       return refused;
     }
@@ -170,7 +171,7 @@ std::uint16_t CreateForWriting(const std::string& path, bool with_read,
   }
   std::uint16_t failure = kNoFailure;
   if (IsRegularFile(fd)) {
-    failure = HoldExclusively(fd);
+    failure = Hold(fd, LOCK_EX);
     if (failure == kNoFailure) failure = Empty(fd);
   }
   if (failure != kNoFailure) {

@@ -34,8 +34,10 @@ FileHandle StandardError();
 // True when `handle` is an interactive character device (a console).
 bool IsConsole(FileHandle handle);
 
-// Opens an existing file for reading, held exclusively: the open fails with
-// "access denied" when another exclusive holder has it.
+// Opens an existing file for reading, held so that nobody writes it
+// meanwhile: the open fails with "access denied" when a writer holds it.
+// Other readers may share it on POSIX systems; on Windows it is opened
+// unshared, so any other holder refuses it.
 std::uint16_t OpenForReading(const std::string& path, FileHandle& handle);
 
 // Creates `path` or replaces its contents, held exclusively. An existing file

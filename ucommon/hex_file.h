@@ -6,6 +6,6 @@
 #include "ucommon/binary_collection.h"
 
 // Reads the Intel HEX file at `path` into `image` as LoadHexImage does,
-// holding the file exclusively while it is read. The image is sized from the
-// file once, so the text is never held whole.
+// holding the file so that nobody writes it while it is read. The image is
+// sized from the file once, so the text is never held whole.
 void LoadHexFile(const std::string& path, TBinaryCollection& image);

@@ -457,9 +457,11 @@ add(
          files={"nine.hex": NINE_HEX, "out.bin": b"somebody else's"},
          around=held("out.bin", fcntl.LOCK_SH), stdout=error(b"Access denied"),
          outputs={"out.bin": b"somebody else's"}, platforms=LINUX),
-    Case("input_held_shared_by_another_process", ["nine.hex", "screen"],
+    # Readers share an input: another reader's hold does not bar the
+    # program, which reads with a shared hold itself (see the flock cases).
+    Case("input_read_by_another_process", ["nine.hex", "screen"],
          files={"nine.hex": NINE_HEX}, around=held("nine.hex", fcntl.LOCK_SH),
-         stdout=error(b"Access denied"), platforms=LINUX),
+         stdout=NINE_SCREEN["-b"], platforms=LINUX),
     Case("text_form_to_full_device", ["nine.hex", "/dev/full", "-t"],
          files={"nine.hex": NINE_HEX}, stdout=error(b"Disk Full"),
          platforms=LINUX),
@@ -963,6 +965,36 @@ add(Case("every_read_failing_on_a_large_input", [],
          files={"long.hex": LONG_HEX["-b"]},
          sweep=injected_failures(["long.hex", "out.bin"], "read", "EIO",
                                  b"Unknown Run-Time error : 161"),
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+
+def holds_taken(args, expected):
+    """The kinds of hold the program takes, in order, as strace shows its
+    flock calls: shared for an input, so that readers share it, exclusive
+    for a target."""
+    def sweep(context):
+        with tempfile.NamedTemporaryFile(dir=context.root) as log:
+            environment = dict(os.environ, ASAN_OPTIONS=":".join(
+                filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+            run = subprocess.run(
+                [STRACE, "-qq", "-o", log.name, "-e", "trace=flock"]
+                + context.command + args, cwd=context.root,
+                capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
+                env=environment)
+            kinds = re.findall(rb"flock\(\d+, (LOCK_[A-Z]+)\|LOCK_NB\) += 0",
+                               open(log.name, "rb").read())
+        problems = []
+        if run.returncode != 0 or run.stderr:
+            problems.append("exit %d, stderr %s" % (run.returncode, show(run.stderr, 120)))
+        if kinds != expected:
+            problems.append("holds %s, not %s" % (kinds, expected))
+        return problems
+    return sweep
+
+
+add(Case("every_hold_input_shared_target_exclusive", [],
+         files={"nine.hex": NINE_HEX},
+         sweep=holds_taken(["nine.hex", "out.bin"], [b"LOCK_SH", b"LOCK_EX"]),
          platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 
 
