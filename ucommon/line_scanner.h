@@ -13,6 +13,9 @@
 // is skipped, so a line of any length costs the same memory.
 class TLineScanner {
  public:
+  // The most bytes asked of the source at a time.
+  static constexpr std::size_t kChunk = 256 * 1024;
+
   explicit TLineScanner(THexSource& source);
 
   // The end of the input: no byte left, or the next one is a Ctrl-Z.
@@ -32,8 +35,6 @@ class TLineScanner {
   std::string_view ReadLine();
 
  private:
-  static constexpr std::size_t kChunk = 256 * 1024;
-
   bool Refill();
   bool ScanToLineEnd();
   std::size_t FindLineEnd(std::size_t from, std::size_t to) const;

@@ -16,6 +16,7 @@
 #include "tests/support/hex_records.h"
 #include "tests/support/reference_hex.h"
 #include "tests/support/text_source.h"
+#include "ucommon/line_scanner.h"
 
 namespace {
 
@@ -137,6 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
         TFileCase{"long_line",
                   [] { return Text() + DataRecord(3, 7) + std::string(1 << 20, 'x') +
                               "\n" + Text(); }, ""},
+        // The last read is short, and the bytes an earlier read left behind
+        // its end begin a record: the reader must stop at the bytes read.
+        // A line of the second read, padded with trailing text, shifts the
+        // lines after it so that the file ends where the first read left
+        // a record's start; full records run up to the end.
+        TFileCase{"stale_bytes_behind_the_last_read", [] {
+                    constexpr std::size_t kLine = 44;  // 16 bytes and LF
+                    constexpr std::size_t kFirstRead = TLineScanner::kChunk;
+                    std::string text =
+                        Records((kFirstRead / kLine + 996) * kLine, 16, "\n");
+                    const std::size_t padded = (kFirstRead / kLine + 2) * kLine - 1;
+                    text.insert(padded, std::string(kFirstRead % kLine, 'x'));
+                    return text;
+                  }, ""},
         TFileCase{"cr_only",
                   [] { return Records(2 << 20, 16, "\r") + Records(1 << 20, 2, "\r"); },
                   ""}),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "tests/support/hex_records.h"
 #include "tests/support/reference_hex.h"
 #include "tests/support/text_source.h"
 
@@ -228,6 +229,56 @@ INSTANTIATE_TEST_SUITE_P(
                   kTooManyBytes}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// Runs of full records are decoded many at a time: a record of a run that
+// fails must fail as it does alone, with the bytes of the records before it
+// kept, wherever it stands in the run.
+TEST(LoadHexImage, FailureInsideARunOfFullRecords) {
+  const std::string kTwo = ":100100002122232425262728292A2B2C2D2E2F3067\n"
+                           ":100110004142434445464748494A4B4C4D4E4F5058\n"
+                           ":00000001FF\n";
+  TBinaryCollection two;
+  TTextSource two_source(kTwo);
+  try {
+    LoadHexImage(two_source, two);
+    ADD_FAILURE() << "a wrong checksum passed";
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.Message(), "Checksum error 0x57");
+  }
+  EXPECT_EQ(two.Length(), 16);
+
+  constexpr int kRecords = 40;
+  for (int bad : {0, 1, kRecords / 2, kRecords - 1}) {
+    for (const bool wrong_digit : {false, true}) {
+      std::string text, line, expected;
+      for (int i = 0; i < kRecords; ++i) {
+        line = hex_records::DataRecord(16, 0x100 + i);
+        if (i == bad) {
+          if (wrong_digit) {
+            line[9 + 2 * (i % 16)] = 'G';
+            expected = kBadDigitText;
+          } else {
+            expected = "Checksum error 0x" + line.substr(41, 2);
+            if (expected.end()[-2] == '0') expected.erase(expected.size() - 2, 1);
+            line[42] = line[42] == '0' ? '1' : '0';
+          }
+        }
+        text += line + "\n";
+      }
+      text += ":00000001FF\n";
+      TBinaryCollection image;
+      TTextSource source(text);
+      std::string message;
+      try {
+        LoadHexImage(source, image);
+      } catch (const Exception& failure) {
+        message = failure.Message();
+      }
+      EXPECT_EQ(message, expected) << "record " << bad << (wrong_digit ? ", digit" : "");
+      EXPECT_EQ(image.Length(), 16 * bad) << "record " << bad;
+    }
+  }
+}
 
 TEST(LoadHexImage, ImageKeepsRecordsBeforeFailure) {
   TBinaryCollection image;
