@@ -41,6 +41,10 @@ TEST(WalkCallers, StopsAtItsCapacity) {
   CallsTheWalker(walked, 1);
   ASSERT_EQ(walked.count, 1u);
   EXPECT_TRUE(LiesIn(walked.callers[0], &CallsTheWalker));
+  // No room at all: nothing walked, nothing written.
+  const void* untouched = &walked;
+  EXPECT_EQ(WalkCallers(nullptr, &untouched, 0), 0u);
+  EXPECT_EQ(untouched, &walked);
 }
 
 // A routine's entry is never a return address: nothing runs there now.

@@ -237,6 +237,12 @@ __attribute__((noinline)) void ReadsThroughNull() {
 void TrapNow() { __builtin_trap(); }
 void (*volatile const Trap)() = TrapNow;
 
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// A breakpoint from the program's own code (SIGTRAP), as arm64's trap is.
+void BreakNow() { asm volatile("int3"); }
+void (*volatile const Break)() = BreakNow;
+#endif
+
 TEST(ProcessorFaults, BecomeExceptions) {
   if (!FaultsUnwind()) {
     GTEST_SKIP() << "the emulator's signal frames cannot be unwound here";
@@ -282,6 +288,9 @@ TEST(ProcessorFaults, BecomeExceptions) {
   // A trap instruction is an illegal instruction (a breakpoint on arm64):
   // an access violation.
   EXPECT_EQ(Catch([] { Trap(); }).message, "Access violation");
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+  EXPECT_EQ(Catch([] { Break(); }).message, "Access violation");
+#endif
 }
 
 }  // namespace

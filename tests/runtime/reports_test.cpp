@@ -11,6 +11,13 @@
 
 #include "runtime/exceptions.h"
 #include "runtime/platform.h"
+#include "runtime/standard_streams.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -162,5 +169,77 @@ TEST(FormatRunErrorReport, RoomForTheLongestWalk) {
   EXPECT_EQ(report.size(), 34 + 13 + 257 * 13 + 2);
   EXPECT_EQ(report.substr(report.size() - 15), "  $00000000\r\n\r\n");
 }
+
+#ifndef _WIN32
+// The run-time error report ends the process, so it is made in a child
+// (a death test) whose standard output is `target`, after text that is
+// still pending on standard output, from 30 calls deep.
+// Called through a pointer, so that the calls down to it are not taken for
+// an endless recursion.
+void (*volatile const Report)(std::uint16_t, const void*) = ReportRunError;
+
+__attribute__((noinline)) void ReportFromDepth(int depth) {
+  if (depth > 0) {
+    ReportFromDepth(depth - 1);
+    asm volatile("");
+  } else {
+    Report(203, nullptr);
+  }
+}
+
+void ReportInChild(int target) {
+  EXPECT_EXIT(
+      {
+        ::dup2(target, 1);
+        StdOut().Write("pending text");
+        ReportFromDepth(30);
+      },
+      ::testing::ExitedWithCode(203), "");
+}
+
+// The lines of `text` that name a caller.
+std::size_t CallerLines(const std::string& text) {
+  const std::string body = text.substr(text.find("\r\n") + 2);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = body.find("  $", at)) != std::string::npos;
+       ++at) {
+    ++lines;
+  }
+  return lines - 1;  // the address line
+}
+
+// Standard output's pending text goes out first; then the report, with all
+// the callers when standard output is a file, the innermost 9 on a console.
+TEST(ReportRunError, AfterPendingTextWithCallersForItsStream) {
+  char name[] = "/tmp/quarnel-report-XXXXXX";
+  const int file = ::mkstemp(name);
+  ASSERT_GE(file, 0);
+  ReportInChild(file);
+  std::string written(8192, '\0');
+  written.resize(static_cast<std::size_t>(
+      ::pread(file, written.data(), written.size(), 0)));
+  ::close(file);
+  ::unlink(name);
+  ASSERT_EQ(written.rfind("pending textRuntime error 203 at $00000000\r\n", 0),
+            0u)
+      << written;
+  EXPECT_GT(CallerLines(written), 30u);
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ReportInChild(terminal);
+  std::string shown(8192, '\0');
+  const ssize_t got = ::read(master, shown.data(), shown.size());
+  ::close(terminal);
+  ::close(master);
+  ASSERT_GT(got, 0);
+  shown.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(CallerLines(shown), 9u) << shown;
+}
+#endif
 
 }  // namespace

@@ -65,6 +65,21 @@ TEST(TTextOutput, EveryFailedWriteIsDiskFull) {
   }
 }
 
+// A fixed-size copy of four characters of which fewer count: only those
+// stay, and the next piece follows them; where the four do not fit in what
+// is left, the buffer is pushed out first.
+TEST(TTextOutput, FixedSizeCopyKeepsOnlyTheItem) {
+  TFillingSink sink(1000);
+  TTextOutput out(sink, false, 8);
+  out.Write("12345");
+  out.WriteFrom<4>(",7\0\0", 2);  // 3 left: 4 do not fit
+  EXPECT_EQ(sink.received, "12345");
+  out.WriteFrom<4>(",8\0\0", 2);
+  out.Write('9');
+  out.Flush();
+  EXPECT_EQ(sink.received, "12345,7,89");
+}
+
 TEST(TTextOutput, FullBufferIsHandedOverBeforeMore) {
   TFillingSink sink(1000);
   TTextOutput out(sink, false, 4);

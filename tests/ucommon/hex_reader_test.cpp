@@ -234,9 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
 // fails must fail as it does alone, with the bytes of the records before it
 // kept, wherever it stands in the run.
 TEST(LoadHexImage, FailureInsideARunOfFullRecords) {
-  const std::string kTwo = ":100100002122232425262728292A2B2C2D2E2F3067\n"
-                           ":100110004142434445464748494A4B4C4D4E4F5058\n"
-                           ":00000001FF\n";
+  const std::string kTwo =
+      ":100100002122232425262728292A2B2C2D2E2F3067\n"
+      ":100110004142434445464748494A4B4C4D4E4F5058\n"
+      ":00000001FF\n";
   TBinaryCollection two;
   TTextSource two_source(kTwo);
   try {
@@ -259,7 +260,8 @@ TEST(LoadHexImage, FailureInsideARunOfFullRecords) {
             expected = kBadDigitText;
           } else {
             expected = "Checksum error 0x" + line.substr(41, 2);
-            if (expected.end()[-2] == '0') expected.erase(expected.size() - 2, 1);
+            if (expected.end()[-2] == '0')
+              expected.erase(expected.size() - 2, 1);
             line[42] = line[42] == '0' ? '1' : '0';
           }
         }
@@ -274,7 +276,8 @@ TEST(LoadHexImage, FailureInsideARunOfFullRecords) {
       } catch (const Exception& failure) {
         message = failure.Message();
       }
-      EXPECT_EQ(message, expected) << "record " << bad << (wrong_digit ? ", digit" : "");
+      EXPECT_EQ(message, expected)
+          << "record " << bad << (wrong_digit ? ", digit" : "");
       EXPECT_EQ(image.Length(), 16 * bad) << "record " << bad;
     }
   }
