@@ -274,6 +274,7 @@ add(
 
 import fcntl  # noqa: E402
 import os  # noqa: E402
+import pty  # noqa: E402
 import re  # noqa: E402
 import resource  # noqa: E402
 import shutil  # noqa: E402
@@ -990,6 +991,63 @@ def holds_taken(args, expected):
             problems.append("holds %s, not %s" % (kinds, expected))
         return problems
     return sweep
+
+
+def writes_to_stdout(console_stream, args, check):
+    """Runs the program under strace with one of its output streams on a
+    terminal (`console_stream`: 1 or 2) and the other on a pipe, and hands
+    the sizes of its writes to standard output to `check`, which returns
+    what is wrong with them. Whether standard output is a console decides
+    how it writes; standard error must not."""
+    def sweep(context):
+        master, terminal = pty.openpty()
+        try:
+            with tempfile.NamedTemporaryFile(dir=context.root) as log:
+                streams = {"stdout": terminal} if console_stream == 1 else {"stderr": terminal}
+                environment = dict(os.environ, ASAN_OPTIONS=":".join(
+                    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+                run = subprocess.run(
+                    [STRACE, "-qq", "-o", log.name, "-e", "trace=write",
+                     "-e", "signal=none"] + context.command + args,
+                    cwd=context.root, stdin=subprocess.DEVNULL, timeout=60,
+                    env=environment, **({"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+                                        | streams))
+                sizes = [int(size) for size in re.findall(
+                    rb"^write\(1, .*\) += (\d+)$", open(log.name, "rb").read(), re.M)]
+        finally:
+            os.close(terminal)
+            os.close(master)
+        if run.returncode != 0:
+            return ["exit %d" % run.returncode]
+        return check(sizes)
+    return sweep
+
+
+def item_by_item(sizes):
+    """On a terminal each piece leaves as it is written: one write per item
+    of the nine bytes and per TAB and LF."""
+    if len(sizes) < 9 or max(sizes) > 5:
+        return ["%d writes of at most %d bytes, not one per item" % (len(sizes), max(sizes, default=0))]
+    return []
+
+
+def in_buffers(sizes):
+    """Off a terminal the output leaves in buffers of 256 KiB, each as full
+    as whole lines fill it, the last one shorter."""
+    if len(sizes) < 2 or any(not 255 * 1024 < size <= 256 * 1024
+                             for size in sizes[:-1]):
+        return ["writes of %s bytes, not of whole buffers" % sizes[:8]]
+    return []
+
+
+add(Case("every_item_written_on_a_terminal_stdout", [],
+         files={"nine.hex": NINE_HEX},
+         sweep=writes_to_stdout(1, ["nine.hex", "screen"], item_by_item),
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})),
+    Case("every_buffer_written_on_a_pipe_stdout_with_a_terminal_stderr", [],
+         files={"long.hex": LONG_HEX["-b"]},
+         sweep=writes_to_stdout(2, ["long.hex", "screen"], in_buffers),
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 
 
 add(Case("every_hold_input_shared_target_exclusive", [],
