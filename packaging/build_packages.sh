@@ -111,6 +111,7 @@ for target in "${targets[@]}"; do
   exit 2
 done
 # A checksum for each download.
-(cd "$out" && ls ./*.dsc ./*.tar.xz ./*.deb ./*.zip ./*.tar.gz 2>/dev/null |
-  sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+shopt -s nullglob
+(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.tar.gz |
+  LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
 cat "$out/SHA256SUMS"
