@@ -29,10 +29,11 @@ unpack() {
   echo "$unpacked/$archive/bin/quarnel"
 }
 # Every architecture's program gives the bytes this machine's gives.
+native=$(unpack x86_64)
 reference=$out/example-x86_64.txt
-"$(unpack x86_64)" "$example" screen >"$reference"
+"$native" "$example" screen >"$reference"
 for name in "${names[@]}"; do
-  program=$(unpack "$name")
+  if [ "$name" = x86_64 ]; then program=$native; else program=$(unpack "$name"); fi
   echo "== linux-$name: static, alone in an empty root, end to end"
   headers=$(readelf -lW "$program")
   if grep -q "program interpreter" <<<"$headers"; then fail "$name: has an interpreter"; fi

@@ -866,6 +866,13 @@ LONG_HEX = {spelling: functools.partial(long_hex, size)
                                    ("-8", 400_000), ("-c", 400_000)]}
 
 
+def traced_environment():
+    """The environment of a program run under strace: LeakSanitizer cannot
+    work under a tracer."""
+    return dict(os.environ, ASAN_OPTIONS=":".join(
+        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+
+
 def traced(context, syscall, args, inject=None):
     """Runs the program under strace, counting `syscall` or failing it as
     `inject` says. Returns the run, the most calls any thread made and how
@@ -873,15 +880,12 @@ def traced(context, syscall, args, inject=None):
     (its first sigaltstack)."""
     with tempfile.NamedTemporaryFile(dir=context.root) as log:
         options = ["-e", "inject=%s:%s" % (syscall, inject)] if inject else []
-        # LeakSanitizer cannot work under a tracer.
-        environment = dict(os.environ, ASAN_OPTIONS=":".join(
-            filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
         run = subprocess.run(
             [STRACE, "-f", "-qq", "-o", log.name,
              "-e", "trace=%s,sigaltstack" % syscall]
             + options + context.command + args, cwd=context.root,
             capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
-            env=environment)
+            env=traced_environment())
         calls = collections.Counter()
         before_own_code = None
         for line in open(log.name, "rb"):
@@ -975,13 +979,11 @@ def holds_taken(args, expected):
     for a target."""
     def sweep(context):
         with tempfile.NamedTemporaryFile(dir=context.root) as log:
-            environment = dict(os.environ, ASAN_OPTIONS=":".join(
-                filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
             run = subprocess.run(
                 [STRACE, "-qq", "-o", log.name, "-e", "trace=flock"]
                 + context.command + args, cwd=context.root,
                 capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
-                env=environment)
+                env=traced_environment())
             kinds = re.findall(rb"flock\(\d+, (LOCK_[A-Z]+)\|LOCK_NB\) += 0",
                                open(log.name, "rb").read())
         problems = []
@@ -1003,15 +1005,13 @@ def writes_to_stdout(console_stream, args, check):
         master, terminal = pty.openpty()
         try:
             with tempfile.NamedTemporaryFile(dir=context.root) as log:
-                streams = {"stdout": terminal} if console_stream == 1 else {"stderr": terminal}
-                environment = dict(os.environ, ASAN_OPTIONS=":".join(
-                    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+                streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+                streams["stdout" if console_stream == 1 else "stderr"] = terminal
                 run = subprocess.run(
                     [STRACE, "-qq", "-o", log.name, "-e", "trace=write",
                      "-e", "signal=none"] + context.command + args,
                     cwd=context.root, stdin=subprocess.DEVNULL, timeout=60,
-                    env=environment, **({"stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
-                                        | streams))
+                    env=traced_environment(), **streams)
                 sizes = [int(size) for size in re.findall(
                     rb"^write\(1, .*\) += (\d+)$", open(log.name, "rb").read(), re.M)]
         finally:

@@ -14,6 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "tests/support/emulator.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -120,14 +121,10 @@ TEST(WriteAll, ResumesAfterShortWrites) {
 // With the empty path the text file is standard output: on a terminal it
 // pushes out each piece, and closing it leaves descriptor 1 open.
 TEST(TTextFile, EmptyPathIsStandardOutputNeverClosed) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
+  const TPseudoTerminal pty;
+  ASSERT_TRUE(pty.IsOpen());
   const int saved = ::dup(1);
-  ::dup2(terminal, 1);
+  ::dup2(pty.terminal, 1);
   bool console = false;
   {
     TTextFile file("");
@@ -138,8 +135,6 @@ TEST(TTextFile, EmptyPathIsStandardOutputNeverClosed) {
   const bool still_open = ::fcntl(1, F_GETFD) != -1;
   ::dup2(saved, 1);
   ::close(saved);
-  ::close(terminal);
-  ::close(master);
   EXPECT_TRUE(console);
   EXPECT_TRUE(still_open);
 }

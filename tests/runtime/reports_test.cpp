@@ -14,9 +14,10 @@
 #include "runtime/standard_streams.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include "tests/support/pseudo_terminal.h"
 #endif
 
 namespace {
@@ -225,17 +226,11 @@ TEST(ReportRunError, AfterPendingTextWithCallersForItsStream) {
       << written;
   EXPECT_GT(CallerLines(written), 30u);
 
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ReportInChild(terminal);
+  const TPseudoTerminal pty;
+  ASSERT_TRUE(pty.IsOpen());
+  ReportInChild(pty.terminal);
   std::string shown(8192, '\0');
-  const ssize_t got = ::read(master, shown.data(), shown.size());
-  ::close(terminal);
-  ::close(master);
+  const ssize_t got = ::read(pty.master, shown.data(), shown.size());
   ASSERT_GT(got, 0);
   shown.resize(static_cast<std::size_t>(got));
   EXPECT_EQ(CallerLines(shown), 9u) << shown;
