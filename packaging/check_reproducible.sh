@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks that the release packages are reproducible. The source package, the
 # .debs and the static Linux archives are built once more, without their
-# tests, from a copy of the tree in another directory, and compared byte for byte with a first build
-# (build_packages.sh OUT_DIR); skipping the tests must change no byte. Each
-# Windows zip of OUT_DIR is compared with the one in another build tree of
-# the same commit, such as a mingw preset's, whose program the tests ran on
-# (build its zip target first).
+# tests, from a copy of the tree in another directory, and compared byte
+# for byte with a first build (build_packages.sh OUT_DIR); skipping the
+# tests must change no byte. Each Windows zip of OUT_DIR is compared with
+# the one in another build tree of the same commit, such as a mingw
+# preset's, whose program the tests ran on (build its zip target first).
 #
 #   packaging/check_reproducible.sh OUT_DIR WORK_DIR WINDOWS_TREE ...
 #

@@ -44,13 +44,13 @@ for name in "${names[@]}"; do
   mkdir -p "$root"
   cp "$program" "$root/quarnel"
   cp "$example" "$root/firmware.hex"
-  deb=$(release_static_debian "$name")
   emulator=()
   runner=()
   if [ "$name" != x86_64 ]; then
-    cp "$(command -v "$(release_emulator "$deb")")" "$root/emulator"
+    qemu=$(release_emulator "$(release_static_debian "$name")")
+    cp "$(command -v "$qemu")" "$root/emulator"
     emulator=(/emulator)
-    runner=(--runner "$(release_emulator "$deb")" --emulated)
+    runner=(--runner "$qemu" --emulated)
   fi
   jail=(chroot)
   [ "$(id -u)" -eq 0 ] || jail=(unshare -r chroot)
