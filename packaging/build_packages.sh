@@ -80,9 +80,10 @@ build_zip() {
 }
 
 # The program linked fully statically, with its man page, completions and
-# documents, laid out as an installation prefix (bin/, share/) with README.md
-# and LICENSE at the top, in an archive that holds no build's times or
-# owners.
+# documents, laid out as an installation prefix (bin/, share/; README.md and
+# LICENSE in share/doc/quarnel/, so that unpacking into a prefix such as
+# ~/.local puts nothing at its top), in an archive that holds no build's
+# times or owners.
 build_tarball() {
   local name=$1 deb tree=$out/build-linux-$1 cross=()
   local archive=quarnel-$version-linux-$1
@@ -97,7 +98,7 @@ build_tarball() {
     -DQUARNEL_STATIC=ON "${cross[@]}" >/dev/null
   cmake --build "$tree" -j"$jobs" >/dev/null
   cmake --install "$tree" --prefix "$tree/stage/$archive" --strip >/dev/null
-  cp "$src/README.md" "$src/LICENSE" "$tree/stage/$archive/"
+  cp "$src/README.md" "$src/LICENSE" "$tree/stage/$archive/share/doc/quarnel/"
   find "$tree/stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   tar --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
     -C "$tree/stage" -cf - "$archive" | gzip -9n >"$out/$archive.tar.gz"

@@ -28,10 +28,38 @@ unpack() {
   tar -xzf "$out/$archive.tar.gz" -C "$unpacked"
   echo "$unpacked/$archive/bin/quarnel"
 }
+# The README's install command, as a user without privileges runs it in a
+# home that holds nothing yet: the program lands in ~/.local/bin and
+# converts, the documents in ~/.local/share/doc/quarnel, nothing at the top.
+readme_install() {
+  local command scratch home
+  command=$(grep -o '`mkdir -p ~/.local && tar -xzf [^`]*`' "$release_src/README.md" | tr -d '`')
+  [ -n "$command" ] || { fail "README: no install command for the static archive"; return; }
+  scratch=$(mktemp -d)
+  home=$scratch/home
+  mkdir "$home"
+  cp "$out/quarnel-$release_version-linux-x86_64.tar.gz" "$example" "$scratch/"
+  chmod 755 "$scratch"
+  chown 65534:65534 "$home"
+  echo "== the README's install command, as nobody in an empty home: $command"
+  if ! setpriv --reuid=65534 --regid=65534 --clear-groups \
+      env -i HOME="$home" PATH=/usr/bin:/bin bash -c "cd '$scratch' && $command"; then
+    fail "README's install command failed"
+  fi
+  local top
+  top=$(cd "$home/.local" 2>/dev/null && ls -A | tr '\n' ' ')
+  [ "$top" = "bin share " ] || fail "README's install command left '$top' in ~/.local"
+  [ -f "$home/.local/share/doc/quarnel/README.md" ] || fail "no README.md in share/doc/quarnel"
+  "$home/.local/bin/quarnel" "$example" screen | cmp - "$reference" ||
+    fail "the installed program gives other bytes for the example"
+  rm -rf "$scratch"
+}
+
 # Every architecture's program gives the bytes this machine's gives.
 native=$(unpack x86_64)
 reference=$out/example-x86_64.txt
 "$native" "$example" screen >"$reference"
+if [ "$(id -u)" -eq 0 ]; then readme_install; else echo "skip: the README's install command needs root to run as nobody"; fi
 for name in "${names[@]}"; do
   if [ "$name" = x86_64 ]; then program=$native; else program=$(unpack "$name"); fi
   echo "== linux-$name: static, alone in an empty root, end to end"

@@ -89,6 +89,11 @@ std::string FallbackMessage(std::uint16_t number) {
 }
 
 void RaiseIoFailure(std::uint16_t number, const void* address) {
+  if (number & kUnmappedCodeMark) {
+    ThrowAs<Exception>(FallbackMessage(static_cast<std::uint16_t>(
+                           number & ~kUnmappedCodeMark)),
+                       address);
+  }
   if (const TIoText* row = FindIoText(number)) {
     EInOutError failure(number, std::string(row->message));
     failure.SetRaiseAddress(address);

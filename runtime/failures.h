@@ -38,6 +38,16 @@ enum TFailureNumber : std::uint16_t {
   kUnknownFault = 255,
 };
 
+// A POSIX system code without a failure number of its own is passed on
+// marked (UnmappedCode(EINTR)), so that it never takes the text of the
+// failure that happens to share its value: it reads as the fallback with
+// the code itself. The codes of POSIX systems all lie below the mark.
+inline constexpr std::uint16_t kUnmappedCodeMark = 0x8000;
+
+constexpr std::uint16_t UnmappedCode(int code) {
+  return static_cast<std::uint16_t>(kUnmappedCodeMark | code);
+}
+
 // "Unknown Run-Time error : " and the number, zero-filled to three digits.
 std::string FallbackMessage(std::uint16_t number);
 
@@ -48,8 +58,9 @@ std::string FallbackMessage(std::uint16_t number);
 
 // Raises the failure of a file or console operation as raised at `address`:
 // EInOutError for numbers with an I/O text, otherwise Exception with the
-// fallback message. A system code that happens to equal a run-time number is
-// reported by the fallback, never as a processor or heap fault.
+// fallback message (of the code itself for a marked system code). A system code
+// that happens to equal a run-time number is reported by the fallback, never as
+// a processor or heap fault.
 [[noreturn]] void RaiseIoFailure(std::uint16_t number, const void* address);
 
 // Raises the I/O failure when `number` is not 0; the raise address is the

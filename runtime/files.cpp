@@ -5,10 +5,12 @@
 namespace {
 
 // Closes `handle` when the file opened it (not a standard stream) and marks
-// it closed; closing never fails.
-void Release(platform::FileHandle& handle, bool owned) {
-  if (owned && handle != platform::kNoHandle) platform::Close(handle);
+// it closed. Returns the close's failure number.
+std::uint16_t Release(platform::FileHandle& handle, bool owned) {
+  std::uint16_t failure = kNoFailure;
+  if (owned && handle != platform::kNoHandle) failure = platform::Close(handle);
   handle = platform::kNoHandle;
+  return failure;
 }
 
 }  // namespace
@@ -26,6 +28,7 @@ std::size_t TInputFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+// What was read has been read: a failed close loses nothing.
 void TInputFile::Close() { Release(FHandle, FOwned); }
 
 TTextFile::TTextFile(const std::string& path)
@@ -47,7 +50,7 @@ void TTextFile::Close() {
     Release(FHandle, FOwned);
     throw;
   }
-  Release(FHandle, FOwned);
+  CheckIoResult(Release(FHandle, FOwned));
 }
 
 TByteFile::TByteFile(const std::string& path)
@@ -55,10 +58,10 @@ TByteFile::TByteFile(const std::string& path)
   if (FOwned) CheckIoResult(platform::CreateForWriting(path, true, FHandle));
 }
 
-TByteFile::~TByteFile() { Close(); }
+TByteFile::~TByteFile() { Release(FHandle, FOwned); }
 
 void TByteFile::Write(const std::uint8_t* data, std::size_t size) {
   CheckIoResult(platform::WriteAll(FHandle, data, size));
 }
 
-void TByteFile::Close() { Release(FHandle, FOwned); }
+void TByteFile::Close() { CheckIoResult(Release(FHandle, FOwned)); }

@@ -52,7 +52,8 @@ class TTextFile {
   TTextOutput& Output() { return *FOutput; }
 
   // Pushes out the buffer ("Disk Full" when it cannot be written in full),
-  // then releases the file.
+  // then releases the file; a failed close is raised with the message of
+  // the system's error code, the file holding what was written.
   void Close();
 
  private:
@@ -66,6 +67,7 @@ class TTextFile {
 class TByteFile {
  public:
   explicit TByteFile(const std::string& path);
+  // Releases the file unchecked: only a failure ends a writer early.
   ~TByteFile();
 
   TByteFile(const TByteFile&) = delete;
@@ -75,7 +77,8 @@ class TByteFile {
   // the system's error code.
   void Write(const std::uint8_t* data, std::size_t size);
 
-  // Releases the file; closing a byte file never fails.
+  // Releases the file; a failed close is raised with the message of the
+  // system's error code, the file holding what was written.
   void Close();
 
  private:

@@ -68,6 +68,16 @@ bool IsRegularFile(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Whether the opened target is a regular file, which is held and emptied.
+// A failed query is the open's failure: written over unemptied, the old
+// file's tail would stay behind the new output.
+std::uint16_t QueryRegular(int fd, bool& regular) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return MapOsError(errno, TAccess::kWriting);
+  regular = S_ISREG(info.st_mode);
+  return kNoFailure;
+}
+
 // Empties a file that holds something. An empty one (a new one) is left
 // alone: truncating it anyway makes ext4 write the file out at its close, as
 // it does when an old file's contents are replaced. Its size is looked at
@@ -109,7 +119,7 @@ std::uint16_t MapOsError(int code, TAccess access) {
   for (const TErrnoRow& row : kErrnoRows) {
     if (row.code == code) return row.failure;
   }
-  return static_cast<std::uint16_t>(code);
+  return UnmappedCode(code);
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
@@ -169,8 +179,9 @@ std::uint16_t CreateForWriting(const std::string& path, bool with_read,
       return kPathNotFound;  // O_CREAT: a directory is missing
     return MapOsError(code, TAccess::kWriting);
   }
-  std::uint16_t failure = kNoFailure;
-  if (IsRegularFile(fd)) {
+  bool regular = false;
+  std::uint16_t failure = QueryRegular(fd, regular);
+  if (failure == kNoFailure && regular) {
     failure = Hold(fd, LOCK_EX);
     if (failure == kNoFailure) failure = Empty(fd);
   }
@@ -225,7 +236,12 @@ std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   return kNoFailure;
 }
 
-void Close(FileHandle handle) { ::close(static_cast<int>(handle)); }
+std::uint16_t Close(FileHandle handle) {
+  // Not retried on EINTR: the descriptor is released whatever close says,
+  // and bytes it may not have written out are a failure to report.
+  if (::close(static_cast<int>(handle)) == 0) return kNoFailure;
+  return MapOsError(errno, TAccess::kWriting);
+}
 
 void PreferLargePages(void* block, std::size_t size) {
 #ifdef MADV_HUGEPAGE

@@ -176,7 +176,10 @@ std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   return kNoFailure;
 }
 
-void Close(FileHandle handle) { ::CloseHandle(ToHandle(handle)); }
+std::uint16_t Close(FileHandle handle) {
+  if (::CloseHandle(ToHandle(handle))) return kNoFailure;
+  return LastFailure(TAccess::kWriting);
+}
 
 void PreferLargePages(void*, std::size_t) {}
 

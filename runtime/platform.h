@@ -58,8 +58,11 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
 // no byte at all is reported as full.
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size);
 
-// Releases a handle opened by OpenForReading or CreateForWriting.
-void Close(FileHandle handle);
+// Releases a handle opened by OpenForReading or CreateForWriting. The
+// failure is where some file systems report that written bytes did not
+// reach the medium (network file systems, quotas); the handle is released
+// either way.
+std::uint16_t Close(FileHandle handle);
 
 // Hints that a large block of memory, to be filled from its start, is best
 // backed by large pages, which makes touching it the first time far cheaper.
@@ -90,9 +93,11 @@ void InstallFaultHandlers();
 // (an I/O error of the device) stand for a read fault or a write fault.
 enum class TAccess { kReading, kWriting };
 
-// Maps the system's error code of a failed open, read or write onto a
-// failure number (see failures.h). Codes without a row pass through as
-// themselves.
+// Maps the system's error code of a failed open, read, write or close onto
+// a failure number (see failures.h). A code without a row of its own is
+// passed on as the system numbers it (on Windows, the failure numbers'
+// own numbering) or as UnmappedCode of it (on POSIX systems, whose codes
+// would otherwise read as failures they are not).
 std::uint16_t MapOsError(int code, TAccess access);
 
 // Ends the process at once with `status`; nothing is flushed.

@@ -6,15 +6,11 @@
 #include "runtime/failures.h"
 #include "runtime/platform.h"
 
-namespace {
-constexpr std::size_t kLargest = TBinaryCollection::kMaxLength;
-}  // namespace
-
 TBinaryCollection::~TBinaryCollection() { std::free(FData); }
 
 void TBinaryCollection::Reserve(std::uint64_t wanted) {
-  const std::size_t capacity =
-      static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kLargest));
+  const std::size_t capacity = static_cast<std::size_t>(
+      std::min<std::uint64_t>(wanted, static_cast<std::uint64_t>(FLargest)));
   if (capacity <= static_cast<std::size_t>(FCapacity)) return;
   void* grown = std::realloc(FData, capacity);
   if (grown == nullptr) return;
@@ -24,14 +20,15 @@ void TBinaryCollection::Reserve(std::uint64_t wanted) {
 }
 
 void TBinaryCollection::Grow(std::size_t count) {
+  const auto largest = static_cast<std::size_t>(FLargest);
   const std::size_t needed = static_cast<std::size_t>(FLength) + count;
-  if (count > kLargest || needed > kLargest) {
+  if (count > largest || needed > largest) {
     RaiseFailure(kOutOfMemory, __builtin_return_address(0));
   }
   std::size_t capacity =
       FCapacity < 4096 ? 4096 : 2 * static_cast<std::size_t>(FCapacity);
   if (capacity < needed) capacity = needed;
-  if (capacity > kLargest) capacity = kLargest;
+  if (capacity > largest) capacity = largest;
   // realloc moves large blocks by remapping pages, so growing never holds
   // two copies of the image at once.
   void* grown = std::realloc(FData, capacity);

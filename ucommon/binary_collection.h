@@ -11,19 +11,22 @@ class TBinaryCollection {
  public:
   using TLength = std::int32_t;
 
-  TBinaryCollection() = default;
+  static constexpr TLength kMaxLength = INT32_MAX;
+
+  // An image that holds at most `largest` bytes (kMaxLength but in tests,
+  // which meet the largest length without 2 GiB of memory).
+  explicit TBinaryCollection(TLength largest = kMaxLength)
+      : FLargest(largest) {}
   ~TBinaryCollection();
 
   TBinaryCollection(const TBinaryCollection&) = delete;
   TBinaryCollection& operator=(const TBinaryCollection&) = delete;
 
-  static constexpr TLength kMaxLength = INT32_MAX;
-
   TLength Length() const { return FLength; }
 
   // How many more bytes the image can hold at most.
   std::size_t RoomLeft() const {
-    return static_cast<std::size_t>(kMaxLength - FLength);
+    return static_cast<std::size_t>(FLargest - FLength);
   }
   bool IsEmpty() const { return FLength == 0; }
   // Bytes the image can take without growing.
@@ -60,6 +63,7 @@ class TBinaryCollection {
  private:
   void Grow(std::size_t count);
 
+  TLength FLargest;
   std::uint8_t* FData = nullptr;
   TLength FLength = 0;
   TLength FCapacity = 0;

@@ -18,6 +18,9 @@ expect() {
   shift 2
   COMP_WORDS=("$@")
   COMP_CWORD=$index
+  # The line as typed: the words one blank apart, the cursor at its end.
+  COMP_LINE="${COMP_WORDS[*]}"
+  COMP_POINT=${#COMP_LINE}
   _quarnel
   local got
   got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort)

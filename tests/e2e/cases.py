@@ -220,7 +220,33 @@ add(
     Case("very_long_line_after_valid_record", ["long.hex", "screen", "-c"],
          files={"long.hex": A + b" " * 3_000_000 + b"\n" + B + b"\n"},
          stdout=b"2,51,122,8,0\n"),
+    # The Ctrl-Z in a record's trailing text ends the input even with a line
+    # end and another record behind it.
+    Case("ctrl_z_in_trailing_text_with_line_end_after",
+         ["z.hex", "screen", "-c"],
+         files={"z.hex": A + b"x" * 50 + b"\x1a\n" + B + b"\n"},
+         stdout=b"2,51,122\n"),
 )
+
+
+def full_length_line(count):
+    """A line as long as a 16-byte record, whose count field says `count`,
+    its checksum right for the 16 bytes it carries."""
+    fields = bytes([count, 0x01, 0x00, 0x00]) + bytes(range(0x41, 0x51))
+    return b":" + (fields + bytes([-sum(fields) & 0xFF])).hex().upper().encode()
+
+
+# A line of a full record's length with any other count, amid full records:
+# 00 yields nothing, above 16 is refused, however right the checksum.
+SIXTEEN_A = bytes(range(16))
+SIXTEEN_B = bytes(range(16, 32))
+for count in [0x00] + list(range(0x20, 0x100, 0x10)):
+    add(Case("full_length_line_of_count_%02X" % count, ["run.hex", "screen", "-c"],
+             files={"run.hex": b"".join(line + b"\n" for line in [
+                 record(SIXTEEN_A), full_length_line(count), record(SIXTEEN_B),
+                 b":00000001FF"])},
+             stdout=(b",".join(b"%d" % b for b in SIXTEEN_A + SIXTEEN_B) + b"\n")
+             if count == 0 else error(b"Invalid hex file format")))
 
 # A larger image that crosses every read and write buffer, and the output
 # of each form in a file.
@@ -535,6 +561,29 @@ add(
          platforms=LINUX),
 )
 
+def under_umask(mask):
+    """The program runs with the file-mode creation mask `mask`."""
+    @contextlib.contextmanager
+    def around(_context):
+        yield {"preexec": lambda: os.umask(mask)}
+    return around
+
+
+def created_with_mode(name, mode):
+    def check(context, _stdout, _stderr):
+        actual = stat.S_IMODE(os.stat(os.path.join(context.root, name)).st_mode)
+        return [] if actual == mode else ["%s has mode %o, not %o" % (name, actual, mode)]
+    return check
+
+
+# A new target gets the usual mode: 0666 less the umask.
+for flag in ["-b", "-t", "-8", "-c"]:
+    for mask, mode in [(0o022, 0o644), (0o002, 0o664)]:
+        add(Case("created_target_mode_%03o_%s" % (mode, flag), ["nine.hex", "new.out", flag],
+                 files={"nine.hex": NINE_HEX}, around=under_umask(mask),
+                 check=created_with_mode("new.out", mode),
+                 outputs={"new.out": NINE_FILE[flag]}, platforms=LINUX))
+
 # Text files are opened for writing only; the raw-byte file for reading
 # and writing, as the Windows open asks.
 for flag in ["-t", "-8", "-c", "-b"]:
@@ -745,8 +794,11 @@ for number in [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
              stderr=None, platforms=LINUX))
 
 
+# The system loader's own words when it cannot map the program's libraries
+# or their thread-local storage; some glibc versions say only "out of
+# memory".
 LOADER_REFUSAL = re.compile(rb".*(error while loading shared libraries|"
-                            rb"cannot allocate TLS).*", re.S)
+                            rb"cannot allocate TLS).*|out of memory\n", re.S)
 
 
 def statically_linked(path):
@@ -971,6 +1023,108 @@ add(Case("every_read_failing_on_a_large_input", [],
          sweep=injected_failures(["long.hex", "out.bin"], "read", "EIO",
                                  b"Unknown Run-Time error : 161"),
          platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+
+def status_query_failures(args, old, whole):
+    """Fails the n-th status query (newfstatat, behind stat and fstat) with
+    EIO, for every n the program reaches, with an old file at the target
+    `args[1]`: each run either gives its error line and leaves the old file
+    as it was, or writes the whole output and nothing else; never the new
+    output over the old file's tail."""
+    def sweep(context):
+        target = os.path.join(context.root, args[1])
+
+        def run_failing(inject):
+            with open(target, "wb") as f:
+                f.write(old)
+            run, most, loader = traced(context, "newfstatat", args, inject)
+            with open(target, "rb") as f:
+                return run, most, loader, f.read()
+
+        run, most, loader, written = run_failing(None)
+        if run.stdout or written != whole:
+            return ["the run without failures: stdout %s" % show(run.stdout)]
+        problems = []
+        for n in range(loader + 1, most + 1):
+            run, _, _, written = run_failing("error=EIO:when=%d" % n)
+            if run.returncode != 0 or run.stderr:
+                problems.append("newfstatat %d: exit %d" % (n, run.returncode))
+            elif run.stdout.startswith(b"Error: ") and written != old:
+                problems.append("newfstatat %d: %s, the target changed to %s"
+                                % (n, show(run.stdout), show(written, 80)))
+            elif not run.stdout.startswith(b"Error: ") and written != whole:
+                problems.append("newfstatat %d: stdout %s, the target %s"
+                                % (n, show(run.stdout), show(written, 80)))
+        return problems[:5]
+    return sweep
+
+
+def injected_once(args, syscall, inject, stdout, outputs, which=None):
+    """One run with `syscall` failed as `inject` says: at every call, or,
+    given `which`, at the call it picks from (calls in all, calls before the
+    program's own code). Standard output and the files named must be as
+    given, the exit status 0."""
+    def sweep(context):
+        fail = inject
+        if which:
+            _, most, loader = traced(context, syscall, args)
+            fail += ":when=%d" % which(most, loader)
+        run, _, _ = traced(context, syscall, args, fail)
+        problems = []
+        if run.returncode != 0 or run.stderr:
+            problems.append("exit %d, stderr %s" % (run.returncode, show(run.stderr)))
+        if run.stdout != stdout:
+            problems.append("stdout %s, expected %s" % (show(run.stdout), show(stdout)))
+        for name, expected in outputs.items():
+            path = os.path.join(context.root, name)
+            actual = open(path, "rb").read() if os.path.isfile(path) else None
+            if actual != expected:
+                problems.append("%s: %s, expected %s" % (name, show(actual), show(expected)))
+        return problems
+    return sweep
+
+
+OLD_TARGET = b"old contents that must never show behind the new\n" * 2000
+for flag in ["-b", "-t", "-8", "-c"]:
+    add(Case("every_status_query_failing_with_an_old_target_%s" % flag, [],
+             files={"nine.hex": NINE_HEX},
+             sweep=status_query_failures(["nine.hex", "out.txt", flag],
+                                         OLD_TARGET, NINE_FILE[flag]),
+             platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
+
+# close is where network file systems and quotas report that written
+# bytes never reached the medium. The target's is the run's last close.
+last_call = lambda most, _loader: most  # noqa: E731
+for flag, code, text in [("-b", "EIO", b"Unknown Run-Time error : 160"),
+                         ("-t", "EIO", b"Unknown Run-Time error : 160"),
+                         ("-8", "EIO", b"Unknown Run-Time error : 160"),
+                         ("-c", "EIO", b"Unknown Run-Time error : 160"),
+                         ("-b", "EDQUOT", b"Disk Full")]:
+    add(Case("failed_close_of_the_target_%s_%s" % (code, flag), [],
+             files={"nine.hex": NINE_HEX},
+             sweep=injected_once(["nine.hex", "out.txt", flag], "close",
+                                 "error=" + code, error(text),
+                                 {"out.txt": NINE_FILE[flag]}, which=last_call),
+             platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+# A file system without locks (NFS without its lock service) converts
+# without the hold.
+add(Case("every_hold_refused_for_want_of_locks_screen", [],
+         files={"nine.hex": NINE_HEX},
+         sweep=injected_once(["nine.hex", "screen", "-c"], "flock",
+                             "error=ENOLCK", NINE_SCREEN["-c"], {}),
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})),
+    Case("every_hold_refused_for_want_of_locks_file", [],
+         files={"nine.hex": NINE_HEX},
+         sweep=injected_once(["nine.hex", "out.txt", "-8"], "flock",
+                             "error=ENOLCK", b"", {"out.txt": NINE_FILE["-8"]}),
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})),
+    # The program's first read is the input's: told to wait, it waits.
+    Case("input_read_told_to_wait", [], files={"nine.hex": NINE_HEX},
+         sweep=injected_once(["nine.hex", "screen", "-t"], "read",
+                             "error=EAGAIN", NINE_SCREEN["-t"], {},
+                             which=lambda _most, loader: loader + 1),
+         platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
 
 def holds_taken(args, expected):

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/exceptions.h"
+#include "runtime/failures.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "tests/support/emulator.h"
@@ -40,9 +41,9 @@ TEST(MapOsError, PosixCodes) {
       {EIO, TAccess::kWriting, 160},    {EIO, TAccess::kReading, 161},
       {ENOSPC, TAccess::kWriting, 101}, {EDQUOT, TAccess::kWriting, 101},
       {EFBIG, TAccess::kWriting, 101},
-      // No row: the code itself.
-      {ELOOP, TAccess::kWriting, ELOOP},
-      {ENAMETOOLONG, TAccess::kReading, ENAMETOOLONG},
+      // No row: the code itself, marked.
+      {ELOOP, TAccess::kWriting, UnmappedCode(ELOOP)},
+      {ENAMETOOLONG, TAccess::kReading, UnmappedCode(ENAMETOOLONG)},
   };
   // clang-format on
   for (const TErrnoCase& c : cases) {
@@ -50,17 +51,58 @@ TEST(MapOsError, PosixCodes) {
   }
 }
 
-// A missing file in a directory that exists, and a missing directory.
+std::string MessageOfCode(int code) {
+  try {
+    CheckIoResult(platform::MapOsError(code, platform::TAccess::kReading));
+  } catch (const Exception& failure) {
+    return failure.Message();
+  }
+  return "nothing raised";
+}
+
+// A code without a row never reads as the failure of the same value, such
+// as ENETUNREACH (101) as "Disk Full": every code the system may give is
+// either mapped or reads as unknown, with the code itself.
+TEST(MapOsError, UnmappedCodesReadAsThemselves) {
+  const int collide[] = {ESRCH,       EINTR,     ENOTBLK,      ENETDOWN,
+                         ENETUNREACH, ENETRESET, ECONNABORTED, ECONNRESET,
+                         ENOBUFS,     EISCONN};
+  for (int code : collide) {
+    EXPECT_EQ(MessageOfCode(code), FallbackMessage(code)) << code;
+  }
+  for (int code = 1; code < 4096; ++code) {
+    const std::uint16_t number =
+        platform::MapOsError(code, platform::TAccess::kReading);
+    if (number == UnmappedCode(code)) {
+      EXPECT_EQ(MessageOfCode(code), FallbackMessage(code)) << code;
+    } else {
+      EXPECT_LT(number, kUnmappedCodeMark) << code;
+      EXPECT_NE(MessageOfCode(code), FallbackMessage(code)) << code;
+    }
+  }
+}
+
+// A missing file in a directory that exists (the root among them) is not
+// found; a missing directory makes the name invalid. The existence check
+// has passed by then: the file may have gone since.
 TEST(OpenForReading, TellsMissingFileFromMissingDirectory) {
   char directory[] = "/tmp/quarnel-test-XXXXXX";
   ASSERT_NE(::mkdtemp(directory), nullptr);
-  platform::FileHandle handle = platform::kNoHandle;
-  EXPECT_EQ(
-      platform::OpenForReading(std::string(directory) + "/none.hex", handle),
-      2);
-  EXPECT_EQ(
-      platform::OpenForReading(std::string(directory) + "/none/x.hex", handle),
-      3);
+  const std::string here(directory);
+  const std::string unique = here.substr(here.rfind('/') + 1);
+  const struct {
+    std::string path;
+    std::uint16_t number;
+  } cases[] = {
+      {here + "/none.hex", kFileNotFound},
+      {"/" + unique + "-none.hex", kFileNotFound},
+      {here + "/none/x.hex", kPathNotFound},
+      {"/" + unique + "-none/x.hex", kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    platform::FileHandle handle = platform::kNoHandle;
+    EXPECT_EQ(platform::OpenForReading(c.path, handle), c.number) << c.path;
+  }
   ::rmdir(directory);
 }
 

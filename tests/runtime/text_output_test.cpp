@@ -91,6 +91,22 @@ TEST(TTextOutput, FullBufferIsHandedOverBeforeMore) {
   EXPECT_EQ(sink.received, "abcdefghijk");
 }
 
+// A character written into a buffer that is exactly full follows what the
+// buffer holds; it is never stored past the buffer's end.
+TEST(TTextOutput, CharacterIntoAFullBufferFollowsIt) {
+  TFillingSink sink(1000);
+  TTextOutput out(sink, false, 4);
+  out.Write("abcd");
+  EXPECT_EQ(sink.received, "");
+  out.Write('e');
+  EXPECT_EQ(sink.received, "abcd");
+  out.Write("fgh");
+  out.Write('i');
+  EXPECT_EQ(sink.received, "abcdefgh");
+  out.Flush();
+  EXPECT_EQ(sink.received, "abcdefghi");
+}
+
 TEST(TTextOutput, ConsolePushesAtLineEndAndEndWrite) {
   TFillingSink sink(1000);
   TTextOutput console(sink, true, 256);

@@ -369,6 +369,44 @@ TEST(LoadHexImage, RoomForAFullRecordAfterAShortOne) {
   EXPECT_EQ(image[255 * 16 + 16], 0x01);
 }
 
+// Within a full record's room of the largest length a record is decoded
+// aside and appended by its true size: the image holds exactly the bytes of
+// the records, never room of its own left as it was. One byte too many is
+// refused, the records before it kept.
+TEST(LoadHexImage, NearTheLargestLengthRecordsAreAppendedByTheirSize) {
+  constexpr TBinaryCollection::TLength kLargest = 40;
+  const struct {
+    std::vector<std::size_t> counts;
+    bool fits;
+  } cases[] = {
+      {{16, 16, 5}, true},     {{16, 16, 8}, true},  {{5, 16, 16, 3}, true},
+      {{16, 16, 7, 1}, true},  {{16, 16, 9}, false}, {{16, 16, 8, 1}, false},
+      {{5, 16, 16, 4}, false},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < c.counts.size(); ++i) {
+      text +=
+          hex_records::DataRecord(c.counts[i], 3 + static_cast<unsigned>(i)) +
+          "\n";
+      if (c.fits || i + 1 < c.counts.size()) kept += c.counts[i];
+    }
+    TBinaryCollection image(kLargest);
+    TTextSource source(text);
+    const std::string outcome =
+        Outcome(image, [&] { LoadHexImage(source, image); });
+    const std::string whole = Load(text);
+    if (c.fits) {
+      EXPECT_EQ(outcome, whole) << text;
+    } else {
+      EXPECT_EQ(outcome, "error: Out of memory") << text;
+      // Each byte shows as two digits and a space.
+      EXPECT_EQ(Outcome(image, [] {}), whole.substr(0, 3 * kept - 1)) << text;
+    }
+  }
+}
+
 // Runs of usual records are decoded many at a time; what ends a run there
 // must be what ends a record anywhere: a count of 0x11 to 0x1F on a line
 // of a 16-byte record's length is refused, and a Ctrl-Z straight after a
