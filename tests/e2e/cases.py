@@ -1061,14 +1061,13 @@ def status_query_failures(args, old, whole):
 
 def injected_once(args, syscall, inject, stdout, outputs, which=None):
     """One run with `syscall` failed as `inject` says: at every call, or,
-    given `which`, at the call it picks from (calls in all, calls before the
-    program's own code). Standard output and the files named must be as
-    given, the exit status 0."""
+    given `which`, at the call it picks, given the context and the
+    arguments. Standard output and the files named must be as given, the
+    exit status 0."""
     def sweep(context):
         fail = inject
         if which:
-            _, most, loader = traced(context, syscall, args)
-            fail += ":when=%d" % which(most, loader)
+            fail += ":when=%d" % which(context, args)
         run, _, _ = traced(context, syscall, args, fail)
         problems = []
         if run.returncode != 0 or run.stderr:
@@ -1092,9 +1091,37 @@ for flag in ["-b", "-t", "-8", "-c"]:
                                          OLD_TARGET, NINE_FILE[flag]),
              platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
+def first_own_read(context, args):
+    """The number of the program's first read of its own (after the
+    loader's): the input's."""
+    _, _, loader = traced(context, "read", args)
+    return loader + 1
+
+
+def target_close(context, args):
+    """The number of the close that releases the target `args[1]`, as a
+    run's opens and closes show it (the sanitizers' runtimes close files of
+    their own)."""
+    with tempfile.NamedTemporaryFile(dir=context.root) as log:
+        subprocess.run([STRACE, "-qq", "-o", log.name, "-e", "trace=openat,close"]
+                       + context.command + args, cwd=context.root,
+                       capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
+                       env=traced_environment())
+        closes, target = 0, None
+        for line in open(log.name, "rb"):
+            opened = re.match(rb'openat\(AT_FDCWD, "%s", .*\) = (\d+)$'
+                              % re.escape(args[1].encode()), line)
+            if opened:
+                target = opened.group(1)
+            elif line.startswith(b"close("):
+                closes += 1
+                if target is not None and line.startswith(b"close(%s)" % target):
+                    return closes
+    raise RuntimeError("the target %s was never closed" % args[1])
+
+
 # close is where network file systems and quotas report that written
-# bytes never reached the medium. The target's is the run's last close.
-last_call = lambda most, _loader: most  # noqa: E731
+# bytes never reached the medium.
 for flag, code, text in [("-b", "EIO", b"Unknown Run-Time error : 160"),
                          ("-t", "EIO", b"Unknown Run-Time error : 160"),
                          ("-8", "EIO", b"Unknown Run-Time error : 160"),
@@ -1104,7 +1131,7 @@ for flag, code, text in [("-b", "EIO", b"Unknown Run-Time error : 160"),
              files={"nine.hex": NINE_HEX},
              sweep=injected_once(["nine.hex", "out.txt", flag], "close",
                                  "error=" + code, error(text),
-                                 {"out.txt": NINE_FILE[flag]}, which=last_call),
+                                 {"out.txt": NINE_FILE[flag]}, which=target_close),
              platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 
 # A file system without locks (NFS without its lock service) converts
@@ -1123,7 +1150,7 @@ add(Case("every_hold_refused_for_want_of_locks_screen", [],
     Case("input_read_told_to_wait", [], files={"nine.hex": NINE_HEX},
          sweep=injected_once(["nine.hex", "screen", "-t"], "read",
                              "error=EAGAIN", NINE_SCREEN["-t"], {},
-                             which=lambda _most, loader: loader + 1),
+                             which=first_own_read),
          platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
 
@@ -1216,13 +1243,16 @@ add(Case("every_hold_input_shared_target_exclusive", [],
 ADDRESS_SPACE_OF_THE_EMULATOR = (
     "an address-space limit applies to the emulator, which reserves the "
     "guest's address space at start, not to the program")
+STRACE_UNDER_EMULATION = ("strace would fail the emulator's system calls, "
+                          "not the program's")
 UNDER_EMULATION = {
     "address_space_sweep_*": ADDRESS_SPACE_OF_THE_EMULATOR,
     "out_of_memory_while_loading": ADDRESS_SPACE_OF_THE_EMULATOR,
     "image_reserved_from_file_size": ADDRESS_SPACE_OF_THE_EMULATOR,
     "long_line_in_little_memory": ADDRESS_SPACE_OF_THE_EMULATOR,
-    "every_*": "strace would fail the emulator's system calls, not the "
-               "program's",
+    "every_*": STRACE_UNDER_EMULATION,
+    "failed_close_of_the_target_*": STRACE_UNDER_EMULATION,
+    "input_read_told_to_wait": STRACE_UNDER_EMULATION,
 }
 
 
