@@ -1,6 +1,5 @@
 #include "runtime/failures.h"
 
-#include <array>
 #include <string_view>
 
 #include "runtime/exceptions.h"
@@ -12,21 +11,21 @@ struct TIoText {
   std::string_view message;
 };
 
-constexpr std::array<TIoText, 13> kIoTexts{{
-    {2, "File not found"},
-    {3, "Invalid filename"},
-    {4, "Too many open files"},
-    {5, "Access denied"},
-    {6, "Invalid file handle"},
-    {15, "Invalid drive specified"},
-    {100, "Read past end of file"},
-    {101, "Disk Full"},
-    {102, "File not assigned"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {106, "Invalid input"},
-}};
+constexpr TIoText kIoTexts[] = {
+    {kFileNotFound, "File not found"},
+    {kPathNotFound, "Invalid filename"},
+    {kTooManyOpenFiles, "Too many open files"},
+    {kAccessDenied, "Access denied"},
+    {kInvalidHandle, "Invalid file handle"},
+    {kInvalidDrive, "Invalid drive specified"},
+    {kReadPastEnd, "Read past end of file"},
+    {kDiskFull, "Disk Full"},
+    {kFileNotAssigned, "File not assigned"},
+    {kFileNotOpen, "File not open"},
+    {kFileNotOpenForInput, "File not open for input"},
+    {kFileNotOpenForOutput, "File not open for output"},
+    {kInvalidInput, "Invalid input"},
+};
 
 const TIoText* FindIoText(std::uint16_t number) {
   for (const TIoText& row : kIoTexts) {
@@ -66,19 +65,20 @@ struct TRunTimeClass {
 
 // Numbers without a row (202 stack overflow, 255 other faults) get the
 // fallback message.
-constexpr std::array<TRunTimeClass, 11> kRunTimeClasses{{
-    {203, ThrowOutOfMemory, "Out of memory"},
-    {204, ThrowInvalidPointer, "Invalid pointer operation"},
-    {200, ThrowAs<EDivByZero>, "Division by zero"},
-    {201, ThrowAs<ERangeError>, "Range check error"},
-    {205, ThrowAs<EOverflow>, "Floating point overflow"},
-    {206, ThrowAs<EOverflow>, "Floating point underflow"},
-    {207, ThrowAs<EInvalidOp>, "Invalid floating point operation"},
-    {215, ThrowAs<EIntOverflow>, "Arithmetic overflow"},
-    {216, ThrowAs<EAccessViolation>, "Access violation"},
-    {217, ThrowAs<EControlC>, "Control-C hit"},
-    {218, ThrowAs<EPrivilege>, "Privileged instruction"},
-}};
+constexpr TRunTimeClass kRunTimeClasses[] = {
+    {kOutOfMemory, ThrowOutOfMemory, "Out of memory"},
+    {kInvalidPointer, ThrowInvalidPointer, "Invalid pointer operation"},
+    {kDivisionByZero, ThrowAs<EDivByZero>, "Division by zero"},
+    {kRangeCheck, ThrowAs<ERangeError>, "Range check error"},
+    {kFloatOverflow, ThrowAs<EOverflow>, "Floating point overflow"},
+    {kFloatUnderflow, ThrowAs<EOverflow>, "Floating point underflow"},
+    {kInvalidFloatOperation, ThrowAs<EInvalidOp>,
+     "Invalid floating point operation"},
+    {kIntegerOverflow, ThrowAs<EIntOverflow>, "Arithmetic overflow"},
+    {kAccessViolation, ThrowAs<EAccessViolation>, "Access violation"},
+    {kControlC, ThrowAs<EControlC>, "Control-C hit"},
+    {kPrivilegedInstruction, ThrowAs<EPrivilege>, "Privileged instruction"},
+};
 
 }  // namespace
 

@@ -17,12 +17,22 @@ enum TFailureNumber : std::uint16_t {
   kAccessDenied = 5,  // also sharing violations and existing objects
   kInvalidHandle = 6,
   kInvalidDrive = 15,
+  kReadPastEnd = 100,      // of a byte file; does not arise here
+  kDiskFull = 101,         // also any failed or short write of a text buffer
+  kFileNotAssigned = 102,  // does not arise here
+  kFileNotOpen = 103,      // does not arise here
+  kFileNotOpenForInput = 104,   // does not arise here
+  kFileNotOpenForOutput = 105,  // does not arise here
+  kInvalidInput = 106,          // does not arise here
+  // Windows' codes 19 to 31 plus 131, which the other systems' mappings
+  // reuse. They have no text of their own: they read as the fallback.
+  kFirstDeviceFailure = 150,
   kWriteProtected = 150,  // system code 19 plus 131
   kNoSuchUnit = 151,      // system code 20 plus 131
   kDriveNotReady = 152,   // system code 21 plus 131
   kWriteFault = 160,      // system code 29 plus 131
   kReadFault = 161,       // system code 30 plus 131
-  kDiskFull = 101,        // also any failed or short write of a text buffer
+  kLastDeviceFailure = 162,
   kDivisionByZero = 200,
   kRangeCheck = 201,
   kStackOverflow = 202,

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "runtime/platform.h"
-#include "runtime/standard_streams.h"
 #include "runtime/text_output.h"
 
 // An existing file opened for reading.

@@ -31,7 +31,7 @@ struct TErrnoRow {
 
 // errno values with a failure number of their own. EIO is read or write
 // fault by direction and so is handled in MapOsError itself.
-constexpr std::array<TErrnoRow, 19> kErrnoRows{{
+constexpr TErrnoRow kErrnoRows[] = {
     {ENOENT, kFileNotFound},
     {ENOTDIR, kPathNotFound},
     {EMFILE, kTooManyOpenFiles},
@@ -51,7 +51,7 @@ constexpr std::array<TErrnoRow, 19> kErrnoRows{{
     {ENOSPC, kDiskFull},
     {EDQUOT, kDiskFull},
     {EFBIG, kDiskFull},  // the file-size limit, which is the medium's end here
-}};
+};
 
 // Whether the directory part of `path` exists, to tell a missing file from
 // a missing directory.

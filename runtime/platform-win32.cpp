@@ -215,7 +215,7 @@ struct TFaultRow {
   std::uint16_t number;
 };
 
-constexpr std::array<TFaultRow, 13> kFaultRows{{
+constexpr TFaultRow kFaultRows[] = {
     {EXCEPTION_INT_DIVIDE_BY_ZERO, kDivisionByZero},
     {EXCEPTION_FLT_DIVIDE_BY_ZERO, kDivisionByZero},
     {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, kRangeCheck},
@@ -229,7 +229,7 @@ constexpr std::array<TFaultRow, 13> kFaultRows{{
     {EXCEPTION_ILLEGAL_INSTRUCTION, kAccessViolation},
     {STATUS_CONTROL_C_EXIT, kControlC},
     {EXCEPTION_PRIV_INSTRUCTION, kPrivilegedInstruction},
-}};
+};
 
 std::uint16_t FaultNumber(DWORD code) {
   for (const TFaultRow& row : kFaultRows) {

@@ -3,10 +3,7 @@
 #include <optional>
 
 #include "runtime/exceptions.h"
-
-std::uint16_t THandleSink::Deliver(const char* data, std::size_t size) {
-  return platform::WriteAll(FHandle, data, size);
-}
+#include "runtime/platform.h"
 
 namespace {
 

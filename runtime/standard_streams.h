@@ -1,19 +1,7 @@
 // The process's standard output, as the two text streams that write to it.
 #pragma once
 
-#include "runtime/platform.h"
 #include "runtime/text_output.h"
-
-// Delivers a stream's bytes to an open handle.
-class THandleSink : public TTextSink {
- public:
-  explicit THandleSink(platform::FileHandle handle) : FHandle(handle) {}
-  std::uint16_t Deliver(const char* data, std::size_t size) override;
-  platform::FileHandle Handle() const { return FHandle; }
-
- private:
-  platform::FileHandle FHandle;
-};
 
 // Standard output: renderers, usage text, error line and exception reports.
 TTextOutput& StdOut();

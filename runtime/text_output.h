@@ -12,12 +12,26 @@
 #include <memory>
 #include <string_view>
 
+#include "runtime/platform.h"
+
 // Where a stream's bytes go when its buffer is pushed out.
 class TTextSink {
  public:
   virtual ~TTextSink() = default;
   // Delivers all `size` bytes; returns a failure number, 0 on success.
   virtual std::uint16_t Deliver(const char* data, std::size_t size) = 0;
+};
+
+// Delivers a stream's bytes to an open handle.
+class THandleSink : public TTextSink {
+ public:
+  explicit THandleSink(platform::FileHandle handle) : FHandle(handle) {}
+  std::uint16_t Deliver(const char* data, std::size_t size) override {
+    return platform::WriteAll(FHandle, data, size);
+  }
+
+ private:
+  platform::FileHandle FHandle;
 };
 
 class TTextOutput {

@@ -15,6 +15,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "tests/support/emulator.h"
+#include "tests/support/failure_texts.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace {
@@ -25,8 +26,9 @@ struct TErrnoCase {
   std::uint16_t number;
 };
 
+using platform::TAccess;
+
 TEST(MapOsError, PosixCodes) {
-  using platform::TAccess;
   // clang-format off
   const TErrnoCase cases[] = {
       {ENOENT, TAccess::kReading, 2},   {ENOTDIR, TAccess::kReading, 3},
@@ -51,33 +53,29 @@ TEST(MapOsError, PosixCodes) {
   }
 }
 
-std::string MessageOfCode(int code) {
-  try {
-    CheckIoResult(platform::MapOsError(code, platform::TAccess::kReading));
-  } catch (const Exception& failure) {
-    return failure.Message();
-  }
-  return "nothing raised";
-}
-
-// A code without a row never reads as the failure of the same value, such
-// as ENETUNREACH (101) as "Disk Full": every code the system may give is
-// either mapped or reads as unknown, with the code itself.
-TEST(MapOsError, UnmappedCodesReadAsThemselves) {
+// Every code the system may give reads as its own failure: a mapped code
+// as the text of its number (a number without a text fails here), and a
+// code without a row as unknown with the code itself, never as the failure
+// that shares its value, such as ENETUNREACH (101) as "Disk Full".
+TEST(MapOsError, EveryCodeReadsAsItsOwnFailure) {
   const int collide[] = {ESRCH,       EINTR,     ENOTBLK,      ENETDOWN,
                          ENETUNREACH, ENETRESET, ECONNABORTED, ECONNRESET,
                          ENOBUFS,     EISCONN};
   for (int code : collide) {
-    EXPECT_EQ(MessageOfCode(code), FallbackMessage(code)) << code;
+    EXPECT_EQ(MessageOfIoFailure(platform::MapOsError(code, TAccess::kReading)),
+              FallbackMessage(static_cast<std::uint16_t>(code)))
+        << code;
   }
   for (int code = 1; code < 4096; ++code) {
-    const std::uint16_t number =
-        platform::MapOsError(code, platform::TAccess::kReading);
-    if (number == UnmappedCode(code)) {
-      EXPECT_EQ(MessageOfCode(code), FallbackMessage(code)) << code;
-    } else {
-      EXPECT_LT(number, kUnmappedCodeMark) << code;
-      EXPECT_NE(MessageOfCode(code), FallbackMessage(code)) << code;
+    for (TAccess access : {TAccess::kReading, TAccess::kWriting}) {
+      const std::uint16_t number = platform::MapOsError(code, access);
+      if (number == UnmappedCode(code)) {
+        EXPECT_EQ(MessageOfIoFailure(number),
+                  FallbackMessage(static_cast<std::uint16_t>(code)))
+            << code;
+      } else {
+        ExpectOwnText(number);
+      }
     }
   }
 }

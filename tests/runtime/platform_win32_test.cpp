@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/platform.h"
+#include "tests/support/failure_texts.h"
 
 namespace {
 
@@ -20,6 +21,17 @@ TEST(MapOsError, Win32Codes) {
     EXPECT_EQ(platform::MapOsError(c.code, platform::TAccess::kWriting),
               c.number)
         << c.code;
+  }
+}
+
+// Every code with a row of its own reads as the text of its failure number
+// (a number without a text fails here); the others keep the system's own
+// numbering, texts and all.
+TEST(MapOsError, EveryMappedCodeHasItsText) {
+  for (int code = 0; code < 16384; ++code) {
+    const std::uint16_t number =
+        platform::MapOsError(code, platform::TAccess::kWriting);
+    if (number != code) ExpectOwnText(number);
   }
 }
 
