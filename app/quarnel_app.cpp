@@ -1,6 +1,5 @@
 #include "app/quarnel_app.h"
 
-#include <array>
 #include <new>
 #include <string_view>
 
@@ -13,13 +12,8 @@ TQuarnel* Application = nullptr;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kUsageLines{{
-    "Usage: quarnel <input hex file> <output file> [format specifier]",
-    "Format specifier:\t-b : Binary/Numerical output",
-    "\t\t\t-t : Text output",
-    "\t\t\t-8 : 8bit binary output",
-    "\t\t\t-c : CSV numerical output",
-}};
+constexpr std::string_view kUsageLine =
+    "Usage: quarnel <input hex file> <output file> [format specifier]";
 
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 
@@ -33,7 +27,15 @@ TQuarnel::TQuarnel(std::vector<std::string> arguments)
 }
 
 void TQuarnel::PrintUsage() {
-  for (std::string_view line : kUsageLines) StdOut().WriteLine(line);
+  StdOut().WriteLine(kUsageLine);
+  // A line for each format, in pieces, so that an exhausted heap can still
+  // be followed by the usage text.
+  for (const TFormatRow& row : kOutputFormats) {
+    StdOut().Write(&row == kOutputFormats ? "Format specifier:\t" : "\t\t\t");
+    StdOut().Write(row.spellings[0]);
+    StdOut().Write(" : ");
+    StdOut().WriteLine(row.description);
+  }
 }
 
 void TQuarnel::RunConversion() {

@@ -14,7 +14,7 @@ class TQuarnel : public TCustomApplication {
   ~TQuarnel() override;
   explicit TQuarnel(std::vector<std::string> arguments);
 
-  // Writes the five usage lines.
+  // Writes the usage text: its first line, then a line for each format.
   void PrintUsage();
 
  protected:

@@ -7,9 +7,10 @@
 
 #include "runtime/text_output.h"
 #include "tests/support/hex_records.h"
+#include "tests/support/test_sink.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
-#include "ucommon/renderers.h"
+#include "ucommon/text_forms.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ std::string HexText(std::size_t records) {
   }
   return text;
 }
-
-class TNullSink : public TTextSink {
- public:
-  std::uint16_t Deliver(const char*, std::size_t) override { return 0; }
-};
 
 void BM_DecodeHexRecord(benchmark::State& state) {
   const std::string line = ":10010000214601360121470136007EFE09D2190140";
@@ -60,25 +56,28 @@ void BM_LoadHexImage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadHexImage)->Arg(1 << 16);
 
-template <void (*kForm)(const TBinaryCollection&, TTextOutput&)>
-void BM_Render(benchmark::State& state) {
+// Each text form formed in blocks, into a sink that keeps nothing.
+void BM_WriteText(benchmark::State& state, const TTextForm* form) {
   const std::string text = HexText(1 << 14);
   TTextSource source(text);
   TBinaryCollection image;
   LoadHexImage(source, image);
-  TNullSink sink;
+  TTestSink sink;
+  sink.KeepNoBytes();
   TTextOutput out(sink, false, TTextOutput::kBlockBuffer);
   for (auto _ : state) {
-    kForm(image, out);
+    WriteText(*form, image, out);
     out.Flush();
   }
   state.SetBytesProcessed(state.iterations() * image.Length());
 }
-BENCHMARK(BM_Render<WriteHexLines>)->Name("PrintAsHex");
-BENCHMARK(BM_Render<WriteCharacters>)->Name("PrintAsText");
-BENCHMARK(BM_Render<WriteBitLines>)->Name("PrintAs8Bit");
-BENCHMARK(BM_Render<WriteDecimalList>)->Name("PrintAsCsv");
-BENCHMARK(BM_Render<WriteHexItems>)->Name("SaveAsHexText");
-BENCHMARK(BM_Render<WriteBitStrings>)->Name("SaveAs8Bit");
+
+void RegisterTextForms() {
+  for (const TTextForm* form : kTextForms) {
+    benchmark::RegisterBenchmark(std::string(form->name).c_str(), BM_WriteText,
+                                 form);
+  }
+}
+const int kRegistered = (RegisterTextForms(), 0);
 
 }  // namespace

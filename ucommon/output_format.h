@@ -1,10 +1,12 @@
 // The formats of a conversion: the value that selects one, the third
-// arguments that choose it, and its console layout and file writer.
+// arguments that choose it, what the usage text says of it, and its console
+// layout and file writer.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,33 +20,48 @@ enum TOutputFormat : std::int32_t {
   ofCsv = 3,     // decimal values separated by commas
 };
 
-// One more than the largest value above: a value added there needs a row.
-inline constexpr std::size_t kFormatCount = 4;
-
 struct TFormatRow {
   TOutputFormat format;
   // The third arguments that choose it; only an exact, case-sensitive
-  // match counts.
+  // match counts. The usage text names the first.
   std::array<std::string_view, 2> spellings;
+  // What the usage text says of it.
+  std::string_view description;
   void (*print)(const TBinaryCollection& image);
   void (*save)(const TBinaryCollection& image, const std::string& path);
 };
 
-// In the order in which a third argument is tested against them.
-inline constexpr std::array<TFormatRow, kFormatCount> kOutputFormats{{
-    {ofBinary, {"-b", "b"}, PrintAsHex, SaveAsBinary},
-    {ofText, {"-t", "t"}, PrintAsText, SaveAsHexText},
-    {ofCsv, {"-c", "c"}, PrintAsCsv, SaveAsCsv},
-    {of8Bit, {"-8", "8"}, PrintAs8Bit, SaveAs8Bit},
-}};
+// In the order of the usage text. A third argument is tested against the
+// rows in turn; no spelling stands in two rows, so the order decides
+// nothing else.
+inline constexpr TFormatRow kOutputFormats[] = {
+    {ofBinary,
+     {"-b", "b"},
+     "Binary/Numerical output",
+     PrintAsHex,
+     SaveAsBinary},
+    {ofText, {"-t", "t"}, "Text output", PrintAsText, SaveAsHexText},
+    {of8Bit, {"-8", "8"}, "8bit binary output", PrintAs8Bit, SaveAs8Bit},
+    {ofCsv, {"-c", "c"}, "CSV numerical output", PrintAsCsv, SaveAsCsv},
+};
 
-// Every value from 0 to kFormatCount - 1 has exactly one row.
+inline constexpr std::size_t kFormatCount = std::size(kOutputFormats);
+
+// The values are 0 to kFormatCount - 1, each with exactly one row, and no
+// spelling chooses two rows.
 static_assert([] {
   std::array<int, kFormatCount> rows{};
   for (const TFormatRow& row : kOutputFormats) {
     if (row.format < 0 || static_cast<std::size_t>(row.format) >= kFormatCount)
       return false;
     ++rows[static_cast<std::size_t>(row.format)];
+    for (const TFormatRow& other : kOutputFormats) {
+      for (std::string_view mine : row.spellings) {
+        for (std::string_view theirs : other.spellings) {
+          if (&row != &other && mine == theirs) return false;
+        }
+      }
+    }
   }
   for (int count : rows) {
     if (count != 1) return false;

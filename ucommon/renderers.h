@@ -1,4 +1,5 @@
-// The four console layouts and the four file writers of the byte image.
+// The four console layouts and the four file writers of the byte image: the
+// raw bytes, and the text forms of text_forms.h.
 //
 // Each visits the bytes in order and writes one item per byte. The console
 // layouts end with a single LF; the files hold no line break at all. A
@@ -7,12 +8,9 @@
 // (nothing is written for it), so no renderer tests for one.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "runtime/text_output.h"
 #include "ucommon/binary_collection.h"
 
 // Console layouts, on standard output.
@@ -30,27 +28,3 @@ void SaveAsCsv(const TBinaryCollection& image, const std::string& path);
 
 // Eight "0"/"1" characters: position 1 shows bit 0, position 8 bit 7.
 std::string ByteToBitString(std::uint8_t value);
-
-// The forms themselves, onto any text stream. On a console each piece is
-// followed by the stream's end-of-write step; elsewhere, where that step
-// does nothing, the same bytes are formed a block at a time.
-void WriteHexLines(const TBinaryCollection& image, TTextOutput& out);
-void WriteBitLines(const TBinaryCollection& image, TTextOutput& out);
-void WriteCharacters(const TBinaryCollection& image, TTextOutput& out);
-void WriteDecimalList(const TBinaryCollection& image, TTextOutput& out);
-void WriteHexItems(const TBinaryCollection& image, TTextOutput& out);
-void WriteBitStrings(const TBinaryCollection& image, TTextOutput& out);
-
-// The six forms above, for code that goes over them all.
-struct TTextForm {
-  std::string_view name;
-  void (*write)(const TBinaryCollection& image, TTextOutput& out);
-};
-inline constexpr std::array<TTextForm, 6> kTextForms{{
-    {"hex lines", WriteHexLines},
-    {"bit lines", WriteBitLines},
-    {"characters", WriteCharacters},
-    {"decimal list", WriteDecimalList},
-    {"hex items", WriteHexItems},
-    {"bit strings", WriteBitStrings},
-}};

@@ -11,23 +11,10 @@
 #include "runtime/exceptions.h"
 #include "runtime/text_output.h"
 #include "tests/support/reference_hex.h"
+#include "tests/support/test_sink.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
-#include "ucommon/renderers.h"
-
-namespace {
-
-// Counts what it is given, so that the renderers' output is produced.
-class TCountingSink : public TTextSink {
- public:
-  std::uint16_t Deliver(const char*, std::size_t size) override {
-    delivered += size;
-    return 0;
-  }
-  std::size_t delivered = 0;
-};
-
-}  // namespace
+#include "ucommon/text_forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -55,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (!ok || image.IsEmpty()) return 0;
 
-  TCountingSink sink;
+  TTestSink sink;
+  sink.KeepNoBytes();
   TTextOutput out(sink, data[0] & 1, 256);
-  for (const TTextForm& form : kTextForms) form.write(image, out);
+  for (const TTextForm* form : kTextForms) WriteText(*form, image, out);
   out.Flush();
   const std::size_t n = expected.bytes.size();
-  // Characters and bit strings have a fixed size per byte.
-  if (sink.delivered < n * (5 + 9 + 1 + 1 + 5 + 8)) std::abort();
+  // The hex items, bit strings and characters have a fixed size per byte.
+  if (sink.Taken() < n * (5 + 9 + 1 + 5 + 8)) std::abort();
   return 0;
 }

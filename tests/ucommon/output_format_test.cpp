@@ -7,7 +7,7 @@
 
 namespace {
 
-// Each of the eight spellings chooses its own row, and only it.
+// Each spelling chooses its own row, and only it.
 TEST(FindFormat, EachSpellingChoosesItsRow) {
   std::set<std::string_view> seen;
   for (const TFormatRow& row : kOutputFormats) {
@@ -18,7 +18,7 @@ TEST(FindFormat, EachSpellingChoosesItsRow) {
       EXPECT_EQ(found->format, row.format) << spelling;
     }
   }
-  EXPECT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen.size(), 2 * kFormatCount);
 }
 
 TEST(FindFormat, OnlyExactMatches) {
@@ -30,7 +30,8 @@ TEST(FindFormat, OnlyExactMatches) {
 }
 
 TEST(FormatRow, EveryValueHasItsRow) {
-  for (TOutputFormat format : {ofBinary, ofText, of8Bit, ofCsv}) {
+  for (std::size_t value = 0; value < kFormatCount; ++value) {
+    const auto format = static_cast<TOutputFormat>(value);
     EXPECT_EQ(FormatRow(format).format, format);
   }
 }

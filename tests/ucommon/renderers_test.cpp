@@ -9,36 +9,23 @@
 
 #include "runtime/exceptions.h"
 #include "tests/support/allocation_count.h"
+#include "tests/support/test_sink.h"
 #include "ucommon/item_forms.h"
+#include "ucommon/text_forms.h"
 
 namespace {
 
-// Collects what a stream delivers, one entry per delivery.
-class TRecordingSink : public TTextSink {
- public:
-  std::uint16_t Deliver(const char* data, std::size_t size) override {
-    deliveries.emplace_back(data, size);
-    return 0;
-  }
-  std::string All() const {
-    std::string all;
-    for (const std::string& d : deliveries) all += d;
-    return all;
-  }
-  std::vector<std::string> deliveries;
-};
-
-using TForm = void (*)(const TBinaryCollection&, TTextOutput&);
+using TForm = const TTextForm&;
 
 std::string Render(TForm form, const std::vector<std::uint8_t>& bytes,
                    bool console = false, std::size_t capacity = 256) {
   TBinaryCollection image;
   image.Append(bytes.data(), bytes.size());
-  TRecordingSink sink;
+  TTestSink sink;
   TTextOutput out(sink, console, capacity);
-  form(image, out);
+  WriteText(form, image, out);
   out.Flush();
-  return sink.All();
+  return sink.Bytes();
 }
 
 const std::vector<std::uint8_t> kNine = {0x48, 0x69, 0x00, 0xFF, 0x0A,
@@ -46,7 +33,7 @@ const std::vector<std::uint8_t> kNine = {0x48, 0x69, 0x00, 0xFF, 0x0A,
 
 struct TFormCase {
   const char* name;
-  TForm form;
+  const TTextForm& form;
   std::vector<std::uint8_t> bytes;
   std::string expected;
 };
@@ -63,27 +50,29 @@ TEST_P(FormTest, WritesExactBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormTest,
     ::testing::Values(
-        TFormCase{"hex_lines_nine", WriteHexLines, kNine,
+        TFormCase{"hex_lines_nine", kHexLines, kNine,
                   "0x48 0x69 0x00 0xFF \t0x0A 0x7F 0x80 0x20 \n0x41 \n"},
-        TFormCase{"bit_lines_nine", WriteBitLines, kNine,
+        TFormCase{"bit_lines_nine", kBitLines, kNine,
                   "00010010 10010110 00000000 11111111 \t01010000 11111110 "
                   "00000001 00000100 \n10000010 \n"},
-        TFormCase{"characters_nine", WriteCharacters, kNine, "Hi..... A"},
-        TFormCase{"decimals_nine", WriteDecimalList, kNine,
+        TFormCase{"character_line_nine", kCharacterLine, kNine, "Hi..... A\n"},
+        TFormCase{"decimal_line_nine", kDecimalLine, kNine,
+                  "72,105,0,255,10,127,128,32,65\n"},
+        TFormCase{"decimal_list_nine", kDecimalList, kNine,
                   "72,105,0,255,10,127,128,32,65"},
-        TFormCase{"hex_items_nine", WriteHexItems, kNine,
+        TFormCase{"hex_items_nine", kHexItems, kNine,
                   "0x48 0x69 0x00 0xFF 0x0A 0x7F 0x80 0x20 0x41 "},
-        TFormCase{"bit_strings_nine", WriteBitStrings, kNine,
+        TFormCase{"bit_strings_nine", kBitStrings, kNine,
                   "0001001010010110000000001111111101010000111111100000000100"
                   "00010010000010"},
-        TFormCase{"hex_lines_one", WriteHexLines, {0x41}, "0x41 \n"},
-        TFormCase{"bit_lines_one", WriteBitLines, {0x41}, "10000010 \n"},
-        TFormCase{"decimals_one", WriteDecimalList, {0x41}, "65"},
-        TFormCase{"characters_borders", WriteCharacters,
-                  {31, 32, 126, 127, 128, 255, 10, 13}, ". ~....."},
-        TFormCase{"hex_items_values", WriteHexItems, {0, 10, 171, 255, 13},
+        TFormCase{"hex_lines_one", kHexLines, {0x41}, "0x41 \n"},
+        TFormCase{"bit_lines_one", kBitLines, {0x41}, "10000010 \n"},
+        TFormCase{"decimals_one", kDecimalList, {0x41}, "65"},
+        TFormCase{"characters_borders", kCharacterLine,
+                  {31, 32, 126, 127, 128, 255, 10, 13}, ". ~.....\n"},
+        TFormCase{"hex_items_values", kHexItems, {0, 10, 171, 255, 13},
                   "0x00 0x0A 0xAB 0xFF 0x0D "},
-        TFormCase{"decimals_values", WriteDecimalList, {0, 7, 99, 100, 255},
+        TFormCase{"decimals_values", kDecimalList, {0, 7, 99, 100, 255},
                   "0,7,99,100,255"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
@@ -96,10 +85,9 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t length = 1; length <= 300; ++length) {
     bytes.push_back(static_cast<std::uint8_t>(length * 167 + length / 7));
-    for (const TTextForm& form : kTextForms) {
-      ASSERT_EQ(Render(form.write, bytes, false),
-                Render(form.write, bytes, true))
-          << form.name << ", " << length << " bytes";
+    for (const TTextForm* form : kTextForms) {
+      ASSERT_EQ(Render(*form, bytes, false), Render(*form, bytes, true))
+          << form->name << ", " << length << " bytes";
     }
   }
   // Every value, also where sixteen bytes are formed at once.
@@ -107,67 +95,22 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i] = static_cast<std::uint8_t>(i * 37 / 2);
   }
-  for (const TTextForm& form : kTextForms) {
-    ASSERT_EQ(Render(form.write, values, false),
-              Render(form.write, values, true))
-        << form.name;
+  for (const TTextForm* form : kTextForms) {
+    ASSERT_EQ(Render(*form, values, false), Render(*form, values, true))
+        << form->name;
   }
 }
-
-// Records what it is given, but refuses the `failing`-th delivery (1 for
-// the first); 0 refuses none. Room for `expected` bytes is made at once, so
-// that taking them needs no memory.
-class TFlakySink : public TTextSink {
- public:
-  TFlakySink(int failing, std::size_t expected) : FFailing(failing) {
-    received.reserve(expected + 64);
-    sizes.reserve(expected / 4096 + 64);
-  }
-  std::uint16_t Deliver(const char* data, std::size_t size) override {
-    if (++deliveries == FFailing) return 101;
-    received.append(data, size);
-    sizes.push_back(size);
-    return 0;
-  }
-  int deliveries = 0;
-  std::string received;
-  std::vector<std::size_t> sizes;  // of each delivery taken
-
- private:
-  int FFailing;
-};
-
-// The console's forms as the screen renderers write them, onto any stream.
-void ScreenCharacters(const TBinaryCollection& image, TTextOutput& out) {
-  WriteCharacters(image, out);
-  out.Write('\n');
-}
-void ScreenDecimals(const TBinaryCollection& image, TTextOutput& out) {
-  WriteDecimalList(image, out);
-  out.Write('\n');
-}
-
-// Takes a whole output into one string: a long console output comes a
-// piece at a time, too many to keep apart.
-class TWholeSink : public TTextSink {
- public:
-  std::uint16_t Deliver(const char* data, std::size_t size) override {
-    all.append(data, size);
-    return 0;
-  }
-  std::string all;
-};
 
 // What the console gets for a long image, item by item: the bytes to
 // expect of any other way of writing it.
 std::string ConsoleBytes(TForm form, const std::vector<std::uint8_t>& bytes) {
   TBinaryCollection image;
   image.Append(bytes.data(), bytes.size());
-  TWholeSink sink;
+  TTestSink sink;
   TTextOutput out(sink, true, 256);
-  form(image, out);
+  WriteText(form, image, out);
   out.Flush();
-  return sink.all;
+  return sink.Bytes();
 }
 
 // Forms `bytes` into a stream of the usual buffer size over `sink`, then,
@@ -185,7 +128,7 @@ std::string RenderInto(TForm form, const std::vector<std::uint8_t>& bytes,
   {
     TFailingAllocation fail(failing_allocation);
     try {
-      form(image, out);
+      WriteText(form, image, out);
       out.Flush();
     } catch (const Exception& failure) {
       message = failure.Message();
@@ -226,15 +169,10 @@ std::string Prefix(const std::string& whole,
          << received.size() << " bytes: not a true prefix and the error line";
 }
 
-// Each form with an image whose output takes many buffers.
-struct TLongForm {
-  TForm form;
-  std::size_t length;
-};
-const TLongForm kLongForms[] = {
-    {WriteHexLines, 300000},     {WriteBitLines, 300000},
-    {ScreenCharacters, 1200000}, {ScreenDecimals, 320000},
-    {WriteHexItems, 300000},     {WriteBitStrings, 300000}};
+// An image whose output in `form` takes many buffers: about 1.5 MB.
+std::size_t LongLength(const TTextForm& form) {
+  return form.item == TItem::kCharacter ? 1200000 : 300000;
+}
 
 std::vector<std::uint8_t> LongImage(std::size_t length) {
   std::vector<std::uint8_t> bytes(length);
@@ -248,23 +186,24 @@ std::vector<std::uint8_t> LongImage(std::size_t length) {
 // prefix, the deliveries before the failure, and then the error line alone:
 // the bytes of the failed buffer are dropped.
 TEST(Forms, LongOutputsKeepATruePrefix) {
-  for (std::size_t f = 0; f < std::size(kLongForms); ++f) {
-    const std::vector<std::uint8_t> bytes = LongImage(kLongForms[f].length);
-    const TForm form = kLongForms[f].form;
-    const std::string expected = ConsoleBytes(form, bytes);
-    TFlakySink whole(0, expected.size());
-    ASSERT_EQ(RenderInto(form, bytes, whole), "") << "form " << f;
-    ASSERT_EQ(whole.received, expected) << "form " << f;
-    ASSERT_GE(whole.deliveries, 5) << "form " << f;
-    for (int failing = 1; failing <= whole.deliveries; ++failing) {
-      TFlakySink sink(failing, expected.size());
-      EXPECT_EQ(RenderInto(form, bytes, sink), "Disk Full");
+  for (const TTextForm* form : kTextForms) {
+    const std::vector<std::uint8_t> bytes = LongImage(LongLength(*form));
+    const std::string expected = ConsoleBytes(*form, bytes);
+    TTestSink whole;
+    whole.Expect(expected.size());
+    ASSERT_EQ(RenderInto(*form, bytes, whole), "") << form->name;
+    ASSERT_EQ(whole.Bytes(), expected) << form->name;
+    ASSERT_GE(whole.Deliveries(), 5u) << form->name;
+    for (std::size_t failing = 1; failing <= whole.Deliveries(); ++failing) {
+      TTestSink sink;
+      sink.FailDelivery(failing).Expect(expected.size());
+      EXPECT_EQ(RenderInto(*form, bytes, sink), "Disk Full");
       // Compared whole, but shown by length only: they are megabytes.
-      const std::string wanted =
-          Prefix(expected, whole.sizes, failing - 1) + "Error: Disk Full\n\r\n";
-      EXPECT_TRUE(sink.received == wanted)
-          << "form " << f << ", delivery " << failing << ": "
-          << sink.received.size() << " bytes, not the " << wanted.size()
+      const std::string wanted = Prefix(expected, whole.Sizes(), failing - 1) +
+                                 "Error: Disk Full\n\r\n";
+      EXPECT_TRUE(sink.Bytes() == wanted)
+          << form->name << ", delivery " << failing << ": "
+          << sink.Bytes().size() << " bytes, not the " << wanted.size()
           << " of a true prefix and the error line";
     }
   }
@@ -274,20 +213,21 @@ TEST(Forms, LongOutputsKeepATruePrefix) {
 // written: the whole output, or a true prefix and "Out of memory", never a
 // crash or a stream left without a buffer.
 TEST(Forms, LongOutputsUnderAFailedAllocation) {
-  for (std::size_t f = 0; f < std::size(kLongForms); ++f) {
-    const std::vector<std::uint8_t> bytes = LongImage(kLongForms[f].length);
-    const TForm form = kLongForms[f].form;
-    const std::string expected = ConsoleBytes(form, bytes);
-    TFlakySink whole(0, expected.size());
-    RenderInto(form, bytes, whole);
+  for (const TTextForm* form : kTextForms) {
+    const std::vector<std::uint8_t> bytes = LongImage(LongLength(*form));
+    const std::string expected = ConsoleBytes(*form, bytes);
+    TTestSink whole;
+    whole.Expect(expected.size());
+    RenderInto(*form, bytes, whole);
     bool failed = true;
     for (std::size_t nth = 1; failed; ++nth) {
-      TFlakySink sink(0, expected.size());
-      const std::string message = RenderInto(form, bytes, sink, nth, &failed);
+      TTestSink sink;
+      sink.Expect(expected.size());
+      const std::string message = RenderInto(*form, bytes, sink, nth, &failed);
       EXPECT_TRUE(message.empty() || message == "Out of memory") << message;
       EXPECT_TRUE(
-          TruePrefixThenError(sink.received, expected, whole.sizes, message))
-          << "form " << f << ", allocation " << nth;
+          TruePrefixThenError(sink.Bytes(), expected, whole.Sizes(), message))
+          << form->name << ", allocation " << nth;
     }
   }
 }
@@ -309,7 +249,7 @@ TEST(WriteHexLines, GroupsEightToALineWithTab) {
   };
   // clang-format on
   for (const auto& c : cases) {
-    EXPECT_EQ(Render(WriteHexLines, std::vector<std::uint8_t>(c.length)),
+    EXPECT_EQ(Render(kHexLines, std::vector<std::uint8_t>(c.length)),
               c.expected)
         << c.length;
   }
@@ -337,41 +277,42 @@ TEST(WriteHexLines, PushesEachPieceOnAConsole) {
   TBinaryCollection image;
   const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
   image.Append(bytes, 5);
-  TRecordingSink console_sink;
+  TTestSink console_sink;
   TTextOutput console(console_sink, true, 256);
-  WriteHexLines(image, console);
-  EXPECT_EQ(console_sink.deliveries,
+  WriteText(kHexLines, image, console);
+  EXPECT_EQ(console_sink.Pieces(),
             (std::vector<std::string>{"0x01 ", "0x02 ", "0x03 ", "0x04 ", "\t",
                                       "0x05 ", "\n"}));
 
-  TRecordingSink file_sink;
+  TTestSink file_sink;
   TTextOutput file(file_sink, false, 256);
-  WriteHexLines(image, file);
-  EXPECT_TRUE(file_sink.deliveries.empty());
+  WriteText(kHexLines, image, file);
+  EXPECT_EQ(file_sink.Deliveries(), 0u);
 }
 
 // Every item of every form leaves at its own end-of-write on a console.
 TEST(Forms, PushEachItemOnAConsole) {
   // clang-format off
   const struct {
-    TForm form;
+    const TTextForm& form;
     std::vector<std::string> deliveries;
   } cases[] = {
-      {WriteDecimalList, {"1", ",2", ",3"}},
-      {WriteCharacters, {".", ".", "."}},
-      {WriteHexItems, {"0x01 ", "0x02 ", "0x03 "}},
-      {WriteBitStrings, {"10000000", "01000000", "11000000"}},
-      {WriteBitLines, {"10000000 ", "01000000 ", "11000000 ", "\n"}},
+      {kDecimalList, {"1", ",2", ",3"}},
+      {kDecimalLine, {"1", ",2", ",3", "\n"}},
+      {kCharacterLine, {".", ".", ".", "\n"}},
+      {kHexItems, {"0x01 ", "0x02 ", "0x03 "}},
+      {kBitStrings, {"10000000", "01000000", "11000000"}},
+      {kBitLines, {"10000000 ", "01000000 ", "11000000 ", "\n"}},
   };
   // clang-format on
   TBinaryCollection image;
   const std::uint8_t bytes[] = {1, 2, 3};
   image.Append(bytes, 3);
   for (const auto& c : cases) {
-    TRecordingSink sink;
+    TTestSink sink;
     TTextOutput console(sink, true, 256);
-    c.form(image, console);
-    EXPECT_EQ(sink.deliveries, c.deliveries) << c.deliveries[0];
+    WriteText(c.form, image, console);
+    EXPECT_EQ(sink.Pieces(), c.deliveries) << c.form.name;
   }
 }
 
