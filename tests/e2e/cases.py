@@ -82,6 +82,11 @@ USAGE = (b"Usage: quarnel <input hex file> <output file> [format specifier]\r\n"
          b"\t\t\t-c : CSV numerical output\r\n")
 
 
+# The format specifiers, as the usage text names them: every loop over the
+# forms goes over this list (see the case usage_names_the_forms_of_the_cases).
+FORMS = ["-b", "-t", "-8", "-c"]
+
+
 def show(data, limit=300):
     """`data` for a failure report, cut to `limit` characters."""
     text = repr(data)
@@ -150,7 +155,7 @@ add(
          files={"nine.hex": NINE_HEX}, stdout=NINE_SCREEN["-c"]),
 )
 
-for flag in ["-b", "-t", "-8", "-c"]:
+for flag in FORMS:
     for spelling in [flag, flag[1]]:
         add(Case("screen_%s" % spelling, ["nine.hex", "screen", spelling],
                  files={"nine.hex": NINE_HEX}, stdout=NINE_SCREEN[flag]),
@@ -577,7 +582,7 @@ def created_with_mode(name, mode):
 
 
 # A new target gets the usual mode: 0666 less the umask.
-for flag in ["-b", "-t", "-8", "-c"]:
+for flag in FORMS:
     for mask, mode in [(0o022, 0o644), (0o002, 0o664)]:
         add(Case("created_target_mode_%03o_%s" % (mode, flag), ["nine.hex", "new.out", flag],
                  files={"nine.hex": NINE_HEX}, around=under_umask(mask),
@@ -586,7 +591,7 @@ for flag in ["-b", "-t", "-8", "-c"]:
 
 # Text files are opened for writing only; the raw-byte file for reading
 # and writing, as the Windows open asks.
-for flag in ["-t", "-8", "-c", "-b"]:
+for flag in FORMS:
     add(Case("target_write_only_%s" % flag, ["nine.hex", "wo.out", flag],
              files={"nine.hex": NINE_HEX, "wo.out": b"old"},
              modes={"wo.out": 0o222}, as_nobody=True,
@@ -668,7 +673,7 @@ def late_fifo_reader(name, keep_as):
     return around, during
 
 
-for flag in ["-b", "-t", "-8", "-c"]:
+for flag in FORMS:
     # Less than a pipe holds: nothing waits for the reader unless the open
     # does.
     around, during = late_fifo_reader("out.fifo", "read.bin")
@@ -713,7 +718,7 @@ add(Case("device_target_shared_with_other_writers",
     Case("device_input_shared_with_other_readers", ["/dev/null", "screen"],
          around=dev_null_locked, platforms=LINUX))
 
-for flag in ["-b", "-t", "-8", "-c"]:
+for flag in FORMS:
     # Past the limit the write fails; what reached the file is the start of
     # the output, to the byte.
     add(Case("file_size_limit_%s" % flag, ["big.hex", "out.bin", flag],
@@ -1007,7 +1012,7 @@ def injected_failures(args, syscall, error_name, failure_text):
 
 # The sanitizer runtimes make write and mmap calls of their own, which the
 # injection would fail: those sweeps are for plain builds.
-for spelling in ["-b", "-t", "-8", "-c"]:
+for spelling in FORMS:
     add(Case("every_write_failing_screen_%s" % spelling, [],
              files={"long.hex": LONG_HEX[spelling]},
              sweep=injected_failures(["long.hex", "screen", spelling], "write",
@@ -1084,7 +1089,7 @@ def injected_once(args, syscall, inject, stdout, outputs, which=None):
 
 
 OLD_TARGET = b"old contents that must never show behind the new\n" * 2000
-for flag in ["-b", "-t", "-8", "-c"]:
+for flag in FORMS:
     add(Case("every_status_query_failing_with_an_old_target_%s" % flag, [],
              files={"nine.hex": NINE_HEX},
              sweep=status_query_failures(["nine.hex", "out.txt", flag],
@@ -1122,11 +1127,8 @@ def target_close(context, args):
 
 # close is where network file systems and quotas report that written
 # bytes never reached the medium.
-for flag, code, text in [("-b", "EIO", b"Unknown Run-Time error : 160"),
-                         ("-t", "EIO", b"Unknown Run-Time error : 160"),
-                         ("-8", "EIO", b"Unknown Run-Time error : 160"),
-                         ("-c", "EIO", b"Unknown Run-Time error : 160"),
-                         ("-b", "EDQUOT", b"Disk Full")]:
+for flag, code, text in [(flag, "EIO", b"Unknown Run-Time error : 160")
+                         for flag in FORMS] + [("-b", "EDQUOT", b"Disk Full")]:
     add(Case("failed_close_of_the_target_%s_%s" % (code, flag), [],
              files={"nine.hex": NINE_HEX},
              sweep=injected_once(["nine.hex", "out.txt", flag], "close",
@@ -1328,3 +1330,17 @@ add(Case("image_one_byte_too_long", ["in.fifo", "out.bin"],
          around=around, during=lambda context, _process: write(context),
          stdout=error(b"Out of memory"), outputs={"out.bin": None},
          platforms=LINUX, tags=frozenset({"huge", "no-sanitizers"})))
+
+
+def forms_agree(_context):
+    """The forms of the usage text (which the case no_arguments holds to the
+    program's) are those that the cases go over, each with its outputs."""
+    named = [flag.decode() for flag in re.findall(rb"\t(-\S) : ", USAGE)]
+    problems = [] if named == FORMS else ["the usage names %s, FORMS is %s" % (named, FORMS)]
+    for table in ["NINE_SCREEN", "NINE_FILE", "BIG_FILE", "LONG_HEX"]:
+        if sorted(globals()[table]) != sorted(FORMS):
+            problems.append("%s has %s, not FORMS" % (table, sorted(globals()[table])))
+    return problems
+
+
+add(Case("usage_names_the_forms_of_the_cases", [], sweep=forms_agree))
