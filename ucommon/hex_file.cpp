@@ -2,6 +2,7 @@
 
 #include "runtime/files.h"
 #include "ucommon/hex_reader.h"
+#include "ucommon/record_layout.h"
 
 namespace {
 

@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "ucommon/record_fields.h"
-
 namespace {
-
-constexpr char kCtrlZ = 26;
 
 constexpr std::array<bool, 256> kIsLineEnd = [] {
   std::array<bool, 256> table{};
@@ -24,38 +20,6 @@ TLineScanner::TLineScanner(THexSource& source)
 bool TLineScanner::AtEnd() {
   if (FPos == FEnd && !Refill()) return true;
   return FBuffer[FPos] == kCtrlZ;
-}
-
-bool TLineScanner::TakeValidRecord(std::uint8_t* bytes, std::size_t& count) {
-  const char* record = FBuffer.get() + FPos;
-  const std::size_t available = FEnd - FPos;
-  if (available < record_fields::RecordLength(1) + 1 || record[0] != ':') {
-    return false;
-  }
-  const unsigned high = record_fields::DigitValue(record[1]);
-  const unsigned low = record_fields::DigitValue(record[2]);
-  if (((high | low) & record_fields::kInvalid) != 0) return false;
-  count = high << 4 | low;
-  if (count == 0 || count > kMaxRecordBytes) return false;
-  const std::size_t length = record_fields::RecordLength(count);
-  if (available <= length || !IsLineEnd(record[length])) return false;
-  record_fields::TChecksum checksum;
-  if (!record_fields::DecodeRecordFields(record, count, bytes, checksum) ||
-      checksum.stored != checksum.computed) {
-    return false;
-  }
-  FPos += length;
-  PassLineEnd();
-  return true;
-}
-
-std::size_t TLineScanner::TakeRunOfRecords(std::uint8_t* bytes,
-                                           std::size_t max_records) {
-  std::size_t used;
-  const std::size_t records = record_fields::DecodeRunOfRecords(
-      FBuffer.get() + FPos, FEnd - FPos, bytes, max_records, used);
-  FPos += used;
-  return records;
 }
 
 std::string_view TLineScanner::ReadLine() {

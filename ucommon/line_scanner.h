@@ -7,7 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "ucommon/hex_reader.h"
+#include "ucommon/hex_source.h"
+#include "ucommon/record_layout.h"
 
 // Of each line only the first kExaminedLength characters are kept; the rest
 // is skipped, so a line of any length costs the same memory.
@@ -21,14 +22,12 @@ class TLineScanner {
   // The end of the input: no byte left, or the next one is a Ctrl-Z.
   bool AtEnd();
 
-  // The usual case, decoded in place: a record whose every field is present
-  // and valid, followed by a line end, all within the buffer. Returns false
-  // (consuming nothing) for anything else.
-  bool TakeValidRecord(std::uint8_t* bytes, std::size_t& count);
+  // The buffered text from the current position on, for the record
+  // decoder's fast paths; not empty once AtEnd has said false.
+  std::string_view Ahead() const { return {FBuffer.get() + FPos, FEnd - FPos}; }
 
-  // A run of usual records of 16 data bytes, decoded in place, at most
-  // `max_records`; returns how many. Consumes nothing past them.
-  std::size_t TakeRunOfRecords(std::uint8_t* bytes, std::size_t max_records);
+  // Moves past `characters` of that text, which a fast path has decoded.
+  void Consume(std::size_t characters) { FPos += characters; }
 
   // Reads the next line and passes over its line end. The view holds the
   // line's examined part and stays valid until the next call.

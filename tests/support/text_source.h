@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "ucommon/hex_reader.h"
+#include "ucommon/hex_source.h"
 
 class TTextSource : public THexSource {
  public:

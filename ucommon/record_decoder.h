@@ -1,0 +1,64 @@
+// The checks and the decoding of one Intel HEX record, in one place: the
+// general path, which reads a line field by field and reports each fault
+// with its message, and the fast paths over the read buffer, which take a
+// record only when it has no fault at all and leave any other to the
+// general path.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ucommon/record_layout.h"
+
+// The value of a string of hex digits (either case); 0 for the empty string.
+// Raises "Invalid hex data, is file corrupted or invalid?" on any other
+// character. Digits beyond the 16th push the first ones out.
+std::int64_t HexStrToInt(std::string_view text);
+
+// Decodes one line (without its line end) into `bytes` (room for
+// kMaxRecordBytes); returns the number of data bytes. Only the first
+// kExaminedLength characters matter. Raises the reader's message on a
+// malformed line and on a checksum mismatch, a checksum field cut short
+// included.
+std::size_t DecodeRecordBytes(std::string_view line, std::uint8_t* bytes);
+
+// The record at the start of `text` when every one of its fields is there
+// and valid, its checksum is right and its line end (LF, CR LF, a lone CR
+// or a Ctrl-Z) follows within `text`: its data bytes go to `bytes` and
+// their number to `count`; returns the characters it spans with its line
+// end (a Ctrl-Z is left where it is, to end the input). Returns 0 for
+// anything else, for the general path to read.
+std::size_t DecodeValidRecord(std::string_view text, std::uint8_t* bytes,
+                              std::size_t& count);
+
+// The run of such records at the start of `text` that have 16 data bytes,
+// each ended by LF, CR LF or a lone CR, decoded into `bytes`, 16 per
+// record, at most `max_records` of them. A record counts only if two more
+// characters follow it within `text`. Returns the number of records; `used`
+// is set to the characters they span, line ends included.
+std::size_t DecodeRunOfRecords(std::string_view text, std::uint8_t* bytes,
+                               std::size_t max_records, std::size_t& used);
+
+namespace record_decoder {
+
+// Digit values; anything that is not a hex digit has the bit kInvalid set,
+// so that OR-ing the values of a whole record tests all of its digits.
+inline constexpr unsigned kInvalid = 0x10;
+inline constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(kInvalid);
+  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    table['A' + i] = static_cast<std::uint8_t>(10 + i);
+    table['a' + i] = static_cast<std::uint8_t>(10 + i);
+  }
+  return table;
+}();
+
+inline unsigned DigitValue(char c) {
+  return kDigitValue[static_cast<unsigned char>(c)];
+}
+
+}  // namespace record_decoder
