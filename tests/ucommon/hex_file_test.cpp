@@ -2,6 +2,7 @@
 // the same bytes, the same first failure, the same end at a Ctrl-Z, the same
 // bytes kept before a failure, wherever the file's reads end.
 #include "ucommon/hex_file.h"
+#include "ucommon/hex_reader.h"
 
 #include <gtest/gtest.h>
 
