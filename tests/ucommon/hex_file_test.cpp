@@ -2,7 +2,6 @@
 // the same bytes, the same first failure, the same end at a Ctrl-Z, the same
 // bytes kept before a failure, wherever the file's reads end.
 #include "ucommon/hex_file.h"
-#include "ucommon/hex_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "tests/support/hex_records.h"
 #include "tests/support/reference_hex.h"
 #include "tests/support/text_source.h"
+#include "ucommon/hex_reader.h"
 #include "ucommon/line_scanner.h"
 
 namespace {
