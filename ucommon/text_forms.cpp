@@ -29,10 +29,10 @@ struct TFixedItem<TItem::kBits> {
   static constexpr std::size_t kWidth = 8;
   static constexpr const auto& table = kTables.bits;
 };
+// Characters are formed sixteen at a time, from no table (PutCharacters).
 template <>
 struct TFixedItem<TItem::kCharacter> {
   static constexpr std::size_t kWidth = 1;
-  static constexpr const auto& table = kTables.text;
 };
 
 // A decimal with its comma takes at most 4 characters.
