@@ -33,11 +33,11 @@ sizes=("$@")
 growth=()
 [ -z "${GROWTH:-}" ] || growth=(--growth $GROWTH)
 python3 bench/compare.py --quarnel build/bench/quarnel \
-  --generator build/bench/bench/gen_hex --sizes "${sizes[@]}" "${growth[@]}"
+  --generator build/bench/gen_hex --sizes "${sizes[@]}" "${growth[@]}"
 echo
 # Every job against the floor of copying its bytes, and a short run against
 # cat (FLOOR_SIZES="" leaves this out).
 floor_sizes=(${FLOOR_SIZES-32M 256M})
 [ ${#floor_sizes[@]} -eq 0 ] || exec python3 bench/floor.py \
-  --quarnel build/bench/quarnel --generator build/bench/bench/gen_hex \
+  --quarnel build/bench/quarnel --generator build/bench/gen_hex \
   --sizes "${floor_sizes[@]}" ${BEFORE:+--before "$BEFORE"}

@@ -9,7 +9,8 @@
 # quarnel-VERSION-win32.zip / -win64.zip for a Windows processor (i686,
 # x86_64), or quarnel-VERSION-linux-NAME.tar.gz, a static program for any
 # Linux, for linux-NAME (linux-x86_64, linux-aarch64, linux-armhf,
-# linux-i686, linux-s390x); all of them unless named, and SHA256SUMS of
+# linux-i686, linux-s390x), or quarnel-VERSION-web.html, the web page, for
+# web; all of them unless named, and SHA256SUMS of
 # what OUT_DIR then holds. The build trees stay beside them. Each
 # .deb is built from the source package with dpkg-buildpackage; one for
 # another architecture is cross-built with Debian's cross compilers, and its
@@ -28,6 +29,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=("${release_debian[@]}" "${release_windows[@]}")
   for name in "${release_static[@]}"; do targets+=("linux-$name"); done
+  targets+=(web)
 fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || date +%s)
@@ -104,15 +106,29 @@ build_tarball() {
     -C "$tree/stage" -cf - "$archive" | gzip -9n >"$out/$archive.tar.gz"
 }
 
+# The web page: the program compiled to WebAssembly in one HTML file, with
+# Debian's emscripten (whose link step finds its JavaScript modules in
+# NODE_PATH).
+build_web() {
+  local tree=$out/build-web
+  rm -rf "$tree"
+  NODE_PATH=/usr/share/nodejs cmake -S "$src" -B "$tree" \
+    --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  NODE_PATH=/usr/share/nodejs cmake --build "$tree" -j"$jobs" >/dev/null
+  cp "$tree/quarnel-$version-web.html" "$out/"
+}
+
 for target in "${targets[@]}"; do
+  [ "$target" != web ] || { build_web; continue; }
   case " ${release_debian[*]} " in *" $target "*) build_deb "$target"; continue ;; esac
   case " ${release_windows[*]} " in *" $target "*) build_zip "$target"; continue ;; esac
   case " ${release_static[*]/#/linux-} " in *" $target "*) build_tarball "${target#linux-}"; continue ;; esac
-  echo "no such target: $target (${release_debian[*]} ${release_windows[*]} ${release_static[*]/#/linux-})" >&2
+  echo "no such target: $target (${release_debian[*]} ${release_windows[*]} ${release_static[*]/#/linux-} web)" >&2
   exit 2
 done
 # A checksum for each download.
 shopt -s nullglob
-(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.tar.gz |
+(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.tar.gz *.html |
   LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
 cat "$out/SHA256SUMS"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the release packages are reproducible. The source package, the
-# .debs and the static Linux archives are built once more, without their
-# tests, from a copy of the tree in another directory, and compared byte
-# for byte with a first build (build_packages.sh OUT_DIR); skipping the
+# .debs, the static Linux archives and the web page are built once more,
+# without their tests, from a copy of the tree in another directory, and
+# compared byte for byte with a first build (build_packages.sh OUT_DIR); skipping the
 # tests must change no byte. Each Windows zip of OUT_DIR is compared with
 # the one in another build tree of the same commit, such as a mingw
 # preset's, whose program the tests ran on (build its zip target first).
@@ -25,7 +25,7 @@ mkdir -p "$work/elsewhere/src"
   tar -xf - -C "$work/elsewhere/src"
 QUARNEL_DEB_OPTIONS=nocheck \
   "$work/elsewhere/src/packaging/build_packages.sh" "$work/elsewhere/out" \
-  "${release_debian[@]}" "${release_static[@]/#/linux-}" >/dev/null
+  "${release_debian[@]}" "${release_static[@]/#/linux-}" web >/dev/null
 
 status=0
 same() {
@@ -48,6 +48,7 @@ done
 for name in "${release_static[@]}"; do
   same "$out/quarnel-$v-linux-$name.tar.gz" "$work/elsewhere/out/quarnel-$v-linux-$name.tar.gz"
 done
+same "$out/quarnel-$v-web.html" "$work/elsewhere/out/quarnel-$v-web.html"
 [ $# -gt 0 ] || { echo "no Windows build tree to compare with" >&2; exit 2; }
 for tree in "$@"; do
   zip=$(cd "$tree" && ls quarnel-"$v"-win*.zip)

@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""The web page in a real browser: headless Chromium loads it from file://,
+is given each fixture on its file input and, for every form, shows and
+offers for saving exactly the bytes the native program writes. Also: the
+map of a file with records out of order, that no request leaves file:,
+blob: or data:, and that a file of 64 MiB of image converts while the page
+goes on answering.
+
+  browser_test.py --page quarnel-1.0.0-web.html --binary build/debug/quarnel
+                  [--generator build/.../gen_hex] [--screenshot PNG]
+
+Run with Debian's python3 (python3-selenium, chromium, chromium-driver).
+"""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import cases  # noqa: E402
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# Out of order, overlapping, with a gap, an extended linear address record
+# and records after the end of file.
+OUT_OF_ORDER = b"".join(line + b"\r\n" for line in [
+    cases.record(bytes([0x04, 0x00]), 0, 4),
+    cases.record(bytes(range(16)), 0x0010),
+    cases.record(bytes(range(16)), 0x0000),
+    cases.record(bytes(range(8)), 0x0008),
+    cases.record(bytes(range(4)), 0x0100),
+    b":00000001FF",
+    cases.record(bytes([1, 2]), 0x0200),
+])
+FIXTURES = {
+    "firmware.hex": open(os.path.join(SOURCE_ROOT, "examples", "firmware.hex"), "rb").read(),
+    "nine.hex": cases.NINE_HEX,
+    "not_a_record.hex": cases.A + b"\r\n\r\n",
+    "bad_digit.hex": b":03 0300002337A1E\n",
+    "too_many.hex": b":11ZZ\n",
+    "checksum.hex": cases.A + b"\r\n:0300300002337A1F\r\n",
+    "out_of_order.hex": OUT_OF_ORDER,
+}
+
+# The eight forms: the page's target and format, and the command's.
+JOBS = [(target, spelling) for target in ("screen", "file") for spelling in cases.FORMS]
+
+
+def native(binary, directory, name, target, spelling):
+    """What the program writes for the job: (standard output, target file)."""
+    out = os.path.join(directory, "native.out")
+    if os.path.exists(out):
+        os.remove(out)
+    run = subprocess.run([binary, name, "screen" if target == "screen" else out, spelling],
+                         cwd=directory, capture_output=True, check=True)
+    if target == "screen":
+        return run.stdout, None
+    written = open(out, "rb").read() if os.path.exists(out) else None
+    return run.stdout, written
+
+
+def browser(downloads):
+    options = Options()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--allow-file-access-from-files"]:
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium will not start as root without
+    options.add_argument("--user-data-dir=" + downloads)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    return webdriver.Chrome(service=service, options=options)
+
+
+# Reads a blob: URL's bytes as base64 (the page's saved file).
+READ_LINK = """
+const [id, done] = arguments;
+const link = document.getElementById(id);
+if (link.hidden) { done(null); return; }
+fetch(link.href).then((r) => r.arrayBuffer()).then((buffer) => {
+  const bytes = new Uint8Array(buffer);
+  let text = "";
+  for (let at = 0; at < bytes.length; at += 0x8000)
+    text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+  done(btoa(text));
+});
+"""
+
+# The CRC-32 and the size of a blob: URL's bytes, for outputs too large to
+# bring back whole.
+CRC_LINK = """
+const [id, done] = arguments;
+const table = new Uint32Array(256);
+for (let n = 0; n < 256; ++n) {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  table[n] = c >>> 0;
+}
+fetch(document.getElementById(id).href).then((r) => r.arrayBuffer()).then((buffer) => {
+  const bytes = new Uint8Array(buffer);
+  let crc = 0xFFFFFFFF;
+  for (let i = 0; i < bytes.length; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >>> 8);
+  done([(crc ^ 0xFFFFFFFF) >>> 0, bytes.length]);
+});
+"""
+
+
+def shown_bytes(driver):
+    text = driver.execute_script("return document.getElementById('screen').textContent;")
+    return text.encode("latin-1")
+
+
+def saved(driver, link):
+    data = driver.execute_async_script(READ_LINK, link)
+    return None if data is None else base64.b64decode(data)
+
+
+def wait_done(driver, timeout=60):
+    WebDriverWait(driver, timeout, poll_frequency=0.05).until(
+        lambda d: d.execute_script("return document.body.dataset.state;") in ("done", "failed"))
+    return driver.execute_script("return document.body.dataset.state;")
+
+
+def convert(driver, path, target, spelling):
+    """Chooses the form, then the file (which starts the conversion)."""
+    driver.execute_script("document.body.dataset.state = 'choosing';")
+    Select(driver.find_element("id", "target")).select_by_value(target)
+    Select(driver.find_element("id", "format")).select_by_value(spelling)
+    driver.execute_script("document.body.dataset.state = 'choosing';")
+    chooser = driver.find_element("id", "file")
+    driver.execute_script("arguments[0].value = '';", chooser)
+    chooser.send_keys(path)
+    return wait_done(driver)
+
+
+LOCAL = ("file:", "blob:", "data:")
+
+
+def requests_out(driver):
+    """Every URL that the page or its worker (documents of file: or blob:)
+    asked for whose scheme is not file:, blob: or data:."""
+    out = []
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message.get("method") == "Network.requestWillBeSent":
+            params = message["params"]
+            url = params["request"]["url"]
+            if params.get("documentURL", "").startswith(LOCAL) and not url.startswith(LOCAL):
+                out.append(url)
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--binary", required=True, help="the native program")
+    parser.add_argument("--generator", help="gen_hex, for the large file")
+    parser.add_argument("--screenshot", help="where to save a PNG of the page")
+    options = parser.parse_args()
+    binary = os.path.abspath(options.binary)
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="quarnel-web-") as directory:
+        for name, content in FIXTURES.items():
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(content)
+        driver = browser(os.path.join(directory, "profile"))
+        try:
+            driver.set_script_timeout(120)
+            driver.get("file://" + os.path.abspath(options.page))
+            WebDriverWait(driver, 60).until(
+                lambda d: d.execute_script("return document.body.dataset.state;") == "idle")
+            for name in FIXTURES:
+                path = os.path.join(directory, name)
+                for target, spelling in JOBS:
+                    job = "%s %s %s" % (name, target, spelling)
+                    stdout, written = native(binary, directory, name, target, spelling)
+                    if convert(driver, path, target, spelling) != "done":
+                        problems.append("%s: the page failed" % job)
+                        continue
+                    if shown_bytes(driver) != stdout:
+                        problems.append("%s: shows %r, the command %r"
+                                        % (job, shown_bytes(driver)[:80], stdout[:80]))
+                    wanted = stdout if target == "screen" else written
+                    got = saved(driver, "save")
+                    if (got or None) != (wanted or None):
+                        problems.append("%s: saves %r, the command %r"
+                                        % (job, (got or b"")[:80], (wanted or b"")[:80]))
+                if name == "nine.hex":
+                    raw = saved(driver, "save-raw")
+                    if raw != cases.NINE:
+                        problems.append("nine.hex: the raw bytes offered are %r" % raw)
+                if name == "out_of_order.hex":
+                    if options.screenshot:
+                        convert(driver, path, "screen", "-b")
+                        driver.set_window_size(1100, 1300)
+                        driver.save_screenshot(options.screenshot)
+                    figures = driver.execute_script(
+                        "return document.getElementById('map').textContent;")
+                    for figure in ["the one before them: 2.", "an earlier one filled: 1.",
+                                   "address ranges: 2 ", "0x04000000 to 0x0400001F",
+                                   "0x04000100 to 0x04000103", "0x04000200 to 0x04000201",
+                                   "end-of-file record, read all the same: 1.",
+                                   "joined to the image: 2.", "records7",
+                                   "The image: 48 bytes"]:
+                        if figure not in figures:
+                            problems.append("out_of_order.hex: the map lacks %r in %r"
+                                            % (figure, figures[:400]))
+            if options.generator:
+                problems += large_file(driver, binary, options.generator, directory)
+            out = requests_out(driver)
+            if out:
+                problems.append("requests left the page: %s" % out[:5])
+        finally:
+            driver.quit()
+    for problem in problems:
+        print("FAIL " + problem)
+    print("%d problems; %d fixtures, %d forms each"
+          % (len(problems), len(FIXTURES), len(JOBS)))
+    return 1 if problems else 0
+
+
+def large_file(driver, binary, generator, directory):
+    """64 MiB of image (about 190 MB of hex) converts to raw bytes, the
+    page's heartbeat going on meanwhile."""
+    path = os.path.join(directory, "large.hex")
+    subprocess.run([generator, "64M", path], check=True, capture_output=True)
+    run = subprocess.run([binary, path, os.path.join(directory, "large.bin")], check=True)
+    del run
+    expected = open(os.path.join(directory, "large.bin"), "rb").read()
+    crc, size = zlib.crc32(expected), len(expected)
+    del expected
+    problems = []
+    driver.execute_script("document.body.dataset.state = 'choosing';")
+    Select(driver.find_element("id", "target")).select_by_value("file")
+    Select(driver.find_element("id", "format")).select_by_value("-b")
+    driver.execute_script("document.body.dataset.state = 'choosing';")
+    chooser = driver.find_element("id", "file")
+    driver.execute_script("arguments[0].value = '';", chooser)
+    start = time.monotonic()
+    chooser.send_keys(path)
+    beats = []
+    while driver.execute_script("return document.body.dataset.state;") not in ("done", "failed"):
+        beats.append(int(driver.execute_script("return document.body.dataset.beat;")))
+        if time.monotonic() - start > 300:
+            return ["large.hex: not converted in 300 s"]
+        time.sleep(0.2)
+    seconds = time.monotonic() - start
+    if driver.execute_script("return document.body.dataset.state;") != "done":
+        return ["large.hex: " + driver.execute_script(
+            "return document.getElementById('status').textContent;")]
+    if len(beats) < 3 or len(set(beats)) < len(beats) // 2:
+        problems.append("large.hex: the page stopped answering (%s)" % beats[:10])
+    got_crc, got_size = driver.execute_async_script(CRC_LINK, "save")
+    if (got_crc, got_size) != (crc, size):
+        problems.append("large.hex: saved %d bytes (CRC %08X), the command %d (%08X)"
+                        % (got_size, got_crc, size, crc))
+    print("large.hex: 64 MiB of image converted in the page in %.1f s" % seconds)
+    return problems
+
+
+if __name__ == "__main__":
+    sys.exit(main())

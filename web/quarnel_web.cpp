@@ -1,0 +1,106 @@
+// The web page's entry: a run of the program, as the command line would
+// run it, on the file the page holds; the formats' table; and the map of
+// what the file holds. The page's worker calls these (see worker.js).
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/quarnel_app.h"
+#include "runtime/exceptions.h"
+#include "runtime/files.h"
+#include "runtime/reports.h"
+#include "runtime/standard_streams.h"
+#include "ucommon/output_format.h"
+#include "ucommon/record_map.h"
+
+namespace {
+
+class TInputSource : public THexSource {
+ public:
+  explicit TInputSource(TInputFile& file) : FFile(file) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    return FFile.Read(buffer, size);
+  }
+
+ private:
+  TInputFile& FFile;
+};
+
+void StartOnce() {
+  static bool started = false;
+  if (started) return;
+  OpenStandardStreams();
+  CreateHeapFailureObjects();
+  started = true;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') json += '\\';
+    json += c;
+  }
+  return json + '"';
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the program with the first `count` of the three arguments, as the
+// command line `quarnel first second third` would: its standard output and
+// target file go to the host. Returns the exit status.
+int quarnel_run(int count, const char* first, const char* second,
+                const char* third) {
+  StartOnce();
+  std::vector<std::string> arguments;
+  for (const char* argument : {first, second, third}) {
+    if (static_cast<int>(arguments.size()) == count) break;
+    arguments.emplace_back(argument);
+  }
+  try {
+    Application = new TQuarnel(std::move(arguments));
+    Application->RunLoop();
+    delete Application;
+    Application = nullptr;
+  } catch (...) {
+    ReportUnhandledException(std::current_exception());
+  }
+  FlushStandardStreams();
+  return 0;
+}
+
+// The formats, as JSON: for each row in the usage text's order its
+// spellings and its description.
+const char* quarnel_formats() {
+  static const std::string json = [] {
+    std::string rows = "[";
+    for (const TFormatRow& row : kOutputFormats) {
+      if (rows.size() > 1) rows += ',';
+      rows += "{\"spellings\":[" + JsonString(row.spellings[0]) + ',' +
+              JsonString(row.spellings[1]) +
+              "],\"description\":" + JsonString(row.description) + '}';
+    }
+    return rows + ']';
+  }();
+  return json.c_str();
+}
+
+// The map of the records of the file at `path`, as JSON (see record_map.h).
+const char* quarnel_map(const char* path) {
+  static std::string json;
+  StartOnce();
+  try {
+    TInputFile file(path);
+    TInputSource source(file);
+    json = RecordMapJson(MapRecords(source));
+    file.Close();
+  } catch (const Exception& failure) {
+    TRecordMap map;
+    map.failure = failure.Message();
+    json = RecordMapJson(map);
+  }
+  return json.c_str();
+}
+
+}  // extern "C"

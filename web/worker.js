@@ -1,0 +1,106 @@
+// The page's worker: runs the program, compiled to WebAssembly, on the file
+// the user chose, off the page's own thread. It follows the module's code
+// (QuarnelModule) in the same script.
+//
+// Messages from the page: {run: {file, jobs: [[argument, ...], ...]}}.
+// Messages to the page: {ready: {formats, usage}}, {progress: {read, size}},
+// {result: {index, stdout, target, targetName}} for each job (Blobs),
+// {map: {...}} and {done: true}; {failed: text} when the browser itself
+// could not go on (its memory, most often).
+"use strict";
+
+const streams = { stdout: 1, stderr: 2, target: 4 };
+
+// What the program reads and writes, as the WebAssembly backend asks it.
+const host = {
+  input: null,  // the File being read
+  position: 0,
+  reader: new FileReaderSync(),
+  pieces: new Map(),  // stream -> Uint8Array copies, in order
+  targetName: null,
+  lastReport: 0,
+
+  hasFile(path) {
+    return this.input !== null && path === this.input.name;
+  },
+  inputSize() {
+    return this.input.size;
+  },
+  read(view) {
+    const left = this.input.size - this.position;
+    const size = Math.min(view.length, left);
+    if (size <= 0) return 0;
+    const slice = this.input.slice(this.position, this.position + size);
+    view.set(new Uint8Array(this.reader.readAsArrayBuffer(slice)));
+    this.position += size;
+    if (this.position - this.lastReport >= (4 << 20) || this.position === this.input.size) {
+      this.lastReport = this.position;
+      postMessage({ progress: { read: this.position, size: this.input.size } });
+    }
+    return size;
+  },
+  create(path) {
+    this.targetName = path;
+    this.pieces.set(streams.target, []);
+  },
+  write(stream, view) {
+    if (!this.pieces.has(stream)) this.pieces.set(stream, []);
+    this.pieces.get(stream).push(view.slice());
+  },
+  // Starts a run: nothing read, nothing written yet.
+  reset(file) {
+    this.input = file;
+    this.position = 0;
+    this.lastReport = 0;
+    this.pieces = new Map();
+    this.targetName = null;
+  },
+  taken(stream) {
+    return new Blob(this.pieces.get(stream) || [], { type: "application/octet-stream" });
+  },
+};
+
+let quarnel = null;
+
+// One run of the program with `args`, as `quarnel args...` would.
+function run(args) {
+  const padded = args.concat(["", "", ""]).slice(0, 3);
+  quarnel.ccall("quarnel_run", "number", ["number", "string", "string", "string"],
+                [args.length].concat(padded));
+}
+
+async function start() {
+  quarnel = await QuarnelModule({ quarnelHost: host });
+  const formats = JSON.parse(quarnel.UTF8ToString(quarnel._quarnel_formats()));
+  host.reset(null);
+  run([]);  // fewer than two arguments: the usage text
+  const usage = await host.taken(streams.stdout).text();
+  postMessage({ ready: { formats, usage } });
+}
+
+onmessage = async (event) => {
+  const { file, jobs } = event.data.run;
+  try {
+    for (let index = 0; index < jobs.length; ++index) {
+      host.reset(file);
+      run(jobs[index]);
+      postMessage({
+        result: {
+          index,
+          stdout: host.taken(streams.stdout),
+          target: host.targetName === null ? null : host.taken(streams.target),
+          targetName: host.targetName,
+        },
+      });
+    }
+    host.reset(file);
+    const map = JSON.parse(quarnel.UTF8ToString(quarnel.ccall(
+      "quarnel_map", "number", ["string"], [file.name])));
+    postMessage({ map });
+    postMessage({ done: true });
+  } catch (failure) {
+    postMessage({ failed: String(failure && failure.message || failure) });
+  }
+};
+
+start().catch((failure) => postMessage({ failed: String(failure) }));
