@@ -2,7 +2,7 @@
 # Installs, on Debian 12 (amd64), what building and testing everything
 # needs: the compilers and test tools, the Windows cross compilers and wine,
 # debhelper, lintian and autopkgtest, Debian's cross compilers and qemu-user
-# for the other architectures, and each of those architectures' C and C++
+# for the other architectures, emscripten and Chromium for the web page, and each of those architectures' C and C++
 # libraries unpacked into a root of its own. Only what is missing is
 # installed. Run as root.
 #
@@ -24,7 +24,10 @@ packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
           wine32:i386 wine32-preloader:i386 qemu-user-static
           debhelper dpkg-dev lintian autopkgtest
           # The completions are tested in their own shells.
-          zsh fish)
+          zsh fish
+          # The web page: built with emscripten, run under node and in a
+          # real headless browser.
+          emscripten nodejs chromium chromium-driver python3-selenium)
 for arch in "${release_foreign[@]}"; do packages+=("crossbuild-essential-$arch"); done
 
 installed() {
