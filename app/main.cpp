@@ -61,14 +61,7 @@ int main(int argc, char** argv) {
     // The hooks that turn failures into reports are not all in place yet.
     ReportRunError(RunErrorNumber(), nullptr);
   }
-  try {
-    Application = new TQuarnel(std::move(arguments));
-    Application->RunLoop();
-    delete Application;
-    Application = nullptr;
-  } catch (...) {
-    ReportUnhandledException(std::current_exception());
-  }
+  RunApplication(std::move(arguments));
   FlushStandardStreams();
   platform::ExitProcess(0);
 }

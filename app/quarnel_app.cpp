@@ -5,10 +5,22 @@
 
 #include "runtime/exceptions.h"
 #include "runtime/platform.h"
+#include "runtime/reports.h"
 #include "runtime/standard_streams.h"
 #include "ucommon/hex_file.h"
 
 TQuarnel* Application = nullptr;
+
+void RunApplication(std::vector<std::string> arguments) {
+  try {
+    Application = new TQuarnel(std::move(arguments));
+    Application->RunLoop();
+    delete Application;
+    Application = nullptr;
+  } catch (...) {
+    ReportUnhandledException(std::current_exception());
+  }
+}
 
 namespace {
 

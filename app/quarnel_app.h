@@ -37,3 +37,8 @@ class TQuarnel : public TCustomApplication {
 
 // The one application object of the process, while it exists.
 extern TQuarnel* Application;
+
+// Makes the application object with `arguments`, runs it and destroys it;
+// a failure that escapes it is reported by ReportUnhandledException, which
+// ends the process.
+void RunApplication(std::vector<std::string> arguments);

@@ -1,21 +1,9 @@
 #include "ucommon/hex_file.h"
 
-#include "runtime/files.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/record_layout.h"
 
 namespace {
-
-class TFileSource : public THexSource {
- public:
-  explicit TFileSource(TInputFile& file) : FFile(file) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    return FFile.Read(buffer, size);
-  }
-
- private:
-  TInputFile& FFile;
-};
 
 // The most bytes that `characters` of hex text can yield: no record gives
 // more than 16 bytes for its 43 characters, so this much room is never too

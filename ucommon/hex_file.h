@@ -3,7 +3,21 @@
 
 #include <string>
 
+#include "runtime/files.h"
 #include "ucommon/binary_collection.h"
+#include "ucommon/hex_source.h"
+
+// The reader's source over an open input file.
+class TFileSource : public THexSource {
+ public:
+  explicit TFileSource(TInputFile& file) : FFile(file) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    return FFile.Read(buffer, size);
+  }
+
+ private:
+  TInputFile& FFile;
+};
 
 // Reads the Intel HEX file at `path` into `image` as LoadHexImage does,
 // holding the file so that nobody writes it while it is read. The image is

@@ -1,30 +1,17 @@
 // The web page's entry: a run of the program, as the command line would
 // run it, on the file the page holds; the formats' table; and the map of
 // what the file holds. The page's worker calls these (see worker.js).
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "app/quarnel_app.h"
 #include "runtime/exceptions.h"
-#include "runtime/files.h"
-#include "runtime/reports.h"
 #include "runtime/standard_streams.h"
+#include "ucommon/hex_file.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_map.h"
 
 namespace {
-
-class TInputSource : public THexSource {
- public:
-  explicit TInputSource(TInputFile& file) : FFile(file) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    return FFile.Read(buffer, size);
-  }
-
- private:
-  TInputFile& FFile;
-};
 
 void StartOnce() {
   static bool started = false;
@@ -58,14 +45,7 @@ int quarnel_run(int count, const char* first, const char* second,
     if (static_cast<int>(arguments.size()) == count) break;
     arguments.emplace_back(argument);
   }
-  try {
-    Application = new TQuarnel(std::move(arguments));
-    Application->RunLoop();
-    delete Application;
-    Application = nullptr;
-  } catch (...) {
-    ReportUnhandledException(std::current_exception());
-  }
+  RunApplication(std::move(arguments));
   FlushStandardStreams();
   return 0;
 }
@@ -92,7 +72,7 @@ const char* quarnel_map(const char* path) {
   StartOnce();
   try {
     TInputFile file(path);
-    TInputSource source(file);
+    TFileSource source(file);
     json = RecordMapJson(MapRecords(source));
     file.Close();
   } catch (const Exception& failure) {
