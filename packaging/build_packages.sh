@@ -9,8 +9,9 @@
 # quarnel-VERSION-win32.zip / -win64.zip for a Windows processor (i686,
 # x86_64), or quarnel-VERSION-linux-NAME.tar.gz, a static program for any
 # Linux, for linux-NAME (linux-x86_64, linux-aarch64, linux-armhf,
-# linux-i686, linux-s390x), or quarnel-VERSION-web.html, the web page, for
-# web; all of them unless named, and SHA256SUMS of
+# linux-i686, linux-s390x), quarnel-VERSION-1.ARCH.rpm of that program for
+# rpm-NAME, or quarnel-VERSION-web.html, the web page, for web; all of them
+# unless named, and SHA256SUMS of
 # what OUT_DIR then holds. The build trees stay beside them. Each
 # .deb is built from the source package with dpkg-buildpackage; one for
 # another architecture is cross-built with Debian's cross compilers, and its
@@ -29,6 +30,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=("${release_debian[@]}" "${release_windows[@]}")
   for name in "${release_static[@]}"; do targets+=("linux-$name"); done
+  for name in "${release_static[@]}"; do targets+=("rpm-$name"); done
   targets+=(web)
 fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -106,6 +108,26 @@ build_tarball() {
     -C "$tree/stage" -cf - "$archive" | gzip -9n >"$out/$archive.tar.gz"
 }
 
+# The rpm of a static download (built first, as linux-NAME), for Fedora,
+# RHEL and openSUSE: packaging/quarnel.spec, with the build's time and host
+# kept out of it.
+build_rpm() {
+  local name=$1 top=$out/build-rpm-$1 arch
+  arch=$(release_static_rpm "$name")
+  [ -f "$out/quarnel-$version-linux-$name.tar.gz" ] || build_tarball "$name"
+  rm -rf "$top"
+  rpmbuild -bb --target "$arch" --define "_topdir $top" --define "_sourcedir $out" \
+    --define "quarnel_version $version" \
+    --define "quarnel_archive quarnel-$version-linux-$name" \
+    --define "use_source_date_epoch_as_buildtime 1" \
+    --define "clamp_mtime_to_source_date_epoch 1" --define "_buildhost reproducible" \
+    "$src/packaging/quarnel.spec" >"$top.log" 2>&1 || {
+    tail -30 "$top.log" >&2
+    exit 1
+  }
+  cp "$top/RPMS/$arch/quarnel-$version-1.$arch.rpm" "$out/"
+}
+
 # The web page: the program compiled to WebAssembly in one HTML file, with
 # Debian's emscripten (whose link step finds its JavaScript modules in
 # NODE_PATH).
@@ -124,11 +146,12 @@ for target in "${targets[@]}"; do
   case " ${release_debian[*]} " in *" $target "*) build_deb "$target"; continue ;; esac
   case " ${release_windows[*]} " in *" $target "*) build_zip "$target"; continue ;; esac
   case " ${release_static[*]/#/linux-} " in *" $target "*) build_tarball "${target#linux-}"; continue ;; esac
+  case " ${release_static[*]/#/rpm-} " in *" $target "*) build_rpm "${target#rpm-}"; continue ;; esac
   echo "no such target: $target (${release_debian[*]} ${release_windows[*]} ${release_static[*]/#/linux-} web)" >&2
   exit 2
 done
 # A checksum for each download.
 shopt -s nullglob
-(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.tar.gz *.html |
+(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.tar.gz *.rpm *.html |
   LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
 cat "$out/SHA256SUMS"

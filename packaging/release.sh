@@ -27,6 +27,14 @@ release_static_debian() {
   esac
 }
 
+# The rpm architecture of a static download.
+release_static_rpm() {
+  case $1 in
+    armhf) echo armv7hl ;;
+    *) echo "$1" ;;
+  esac
+}
+
 # Where another architecture's C and C++ libraries lie unpacked from its own
 # packages (packaging/install_build_deps.sh): qemu-user runs its programs
 # with them, and dpkg-shlibdeps reads the C library's symbols there. Kept
