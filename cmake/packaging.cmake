@@ -13,8 +13,12 @@ if(WIN32)
 
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(zip_name quarnel-${PROJECT_VERSION}-win32.zip)
+    set(msi_name quarnel-${PROJECT_VERSION}-win32.msi)
+    set(msi_arch x86)
   else()
     set(zip_name quarnel-${PROJECT_VERSION}-win64.zip)
+    set(msi_name quarnel-${PROJECT_VERSION}-win64.msi)
+    set(msi_arch x64)
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(
@@ -26,6 +30,15 @@ if(WIN32)
     DEPENDS quarnel packaging/make_zip.py README.md LICENSE
     COMMENT "Packing ${zip_name}")
   add_custom_target(zip DEPENDS ${CMAKE_BINARY_DIR}/${zip_name})
+  # The installer, from the zip's files (msitools: wixl and msibuild).
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${msi_name}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/make_msi.py
+            ${CMAKE_BINARY_DIR}/${msi_name} ${CMAKE_BINARY_DIR}/${zip_name}
+            ${PROJECT_VERSION} ${msi_arch}
+    DEPENDS ${CMAKE_BINARY_DIR}/${zip_name} packaging/make_msi.py
+    COMMENT "Packing ${msi_name}")
+  add_custom_target(msi DEPENDS ${CMAKE_BINARY_DIR}/${msi_name})
   install(TARGETS quarnel RUNTIME DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   return()

@@ -6,8 +6,8 @@
 # OUT_DIR gets the Debian source package (quarnel_VERSION.dsc and
 # quarnel_VERSION.tar.xz) and, for each TARGET, quarnel_VERSION_ARCH.deb
 # for a Debian architecture (amd64, arm64, armhf, i386, s390x),
-# quarnel-VERSION-win32.zip / -win64.zip for a Windows processor (i686,
-# x86_64), or quarnel-VERSION-linux-NAME.tar.gz, a static program for any
+# quarnel-VERSION-win32.zip / -win64.zip and the .msi installers beside
+# them for a Windows processor (i686, x86_64), or quarnel-VERSION-linux-NAME.tar.gz, a static program for any
 # Linux, for linux-NAME (linux-x86_64, linux-aarch64, linux-armhf,
 # linux-i686, linux-s390x), quarnel-VERSION-1.ARCH.rpm of that program for
 # rpm-NAME, or quarnel-VERSION-web.html, the web page, for web; all of them
@@ -79,8 +79,8 @@ build_zip() {
   local processor=$1 tree=$out/build-$1
   cmake -S "$src" -B "$tree" --toolchain "$src/cmake/mingw-$processor.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=OFF >/dev/null
-  cmake --build "$tree" --target zip -j"$jobs" >/dev/null
-  cp "$tree"/quarnel-*-win*.zip "$out/"
+  cmake --build "$tree" --target zip msi -j"$jobs" >/dev/null
+  cp "$tree"/quarnel-*-win*.zip "$tree"/quarnel-*-win*.msi "$out/"
 }
 
 # The program linked fully statically, with its man page, completions and
@@ -152,6 +152,6 @@ for target in "${targets[@]}"; do
 done
 # A checksum for each download.
 shopt -s nullglob
-(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.tar.gz *.rpm *.html |
+(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.msi *.tar.gz *.rpm *.html |
   LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
 cat "$out/SHA256SUMS"

@@ -3,9 +3,10 @@
 # .debs, the static Linux archives and the web page are built once more,
 # without their tests, from a copy of the tree in another directory, and
 # compared byte for byte with a first build (build_packages.sh OUT_DIR); skipping the
-# tests must change no byte. Each Windows zip of OUT_DIR is compared with
-# the one in another build tree of the same commit, such as a mingw
-# preset's, whose program the tests ran on (build its zip target first).
+# tests must change no byte. Each Windows zip and installer of OUT_DIR is
+# compared with the one in another build tree of the same commit, such as a
+# mingw preset's, whose program the tests ran on (build its zip and msi
+# targets first).
 #
 #   packaging/check_reproducible.sh OUT_DIR WORK_DIR WINDOWS_TREE ...
 #
@@ -51,7 +52,8 @@ done
 same "$out/quarnel-$v-web.html" "$work/elsewhere/out/quarnel-$v-web.html"
 [ $# -gt 0 ] || { echo "no Windows build tree to compare with" >&2; exit 2; }
 for tree in "$@"; do
-  zip=$(cd "$tree" && ls quarnel-"$v"-win*.zip)
-  same "$out/$zip" "$tree/$zip"
+  for file in $(cd "$tree" && ls quarnel-"$v"-win*.zip quarnel-"$v"-win*.msi); do
+    same "$out/$file" "$tree/$file"
+  done
 done
 exit $status
