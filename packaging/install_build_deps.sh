@@ -2,7 +2,8 @@
 # Installs, on Debian 12 (amd64), what building and testing everything
 # needs: the compilers and test tools, the Windows cross compilers and wine,
 # debhelper, lintian and autopkgtest, Debian's cross compilers and qemu-user
-# for the other architectures, emscripten and Chromium for the web page, and each of those architectures' C and C++
+# for the other architectures, emscripten and Chromium for the web page,
+# rpm and msitools for the rpms and the Windows installers, and each of those architectures' C and C++
 # libraries unpacked into a root of its own. Only what is missing is
 # installed. Run as root.
 #
@@ -27,7 +28,9 @@ packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
           zsh fish
           # The web page: built with emscripten, run under node and in a
           # real headless browser.
-          emscripten nodejs chromium chromium-driver python3-selenium)
+          emscripten nodejs chromium chromium-driver python3-selenium
+          # The rpms and the Windows installers.
+          rpm rpmlint msitools wixl faketime)
 for arch in "${release_foreign[@]}"; do packages+=("crossbuild-essential-$arch"); done
 
 installed() {

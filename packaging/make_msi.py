@@ -23,6 +23,8 @@ import zipfile
 
 # The same for every version: Windows Installer finds the old version by it.
 UPGRADE_CODE = "6C1F4A52-3B0E-4D7A-9E61-5A2F0C8D9B14"
+# The summary's platform and language.
+TEMPLATE = {"x64": "x64;1033", "x86": "Intel;1033"}
 SUBJECT = "quarnel {version}: Intel HEX to raw bytes, hex, text, bits or CSV"
 NAMESPACE = uuid.UUID("0E5B7C1A-8F2D-4E63-A9B4-71C3D5E2F806")
 
@@ -100,7 +102,7 @@ def main():
             subprocess.run(at + ["msibuild", msi, "-q", query], check=True, env=env)
         # wixl makes the package's own code at random.
         subprocess.run(at + ["msibuild", msi, "-s", SUBJECT.format(version=version),
-                             "The quarnel authors", "%s;1033" % arch,
+                             "The quarnel authors", TEMPLATE[arch],
                              "{%s}" % code("package", version, arch)], check=True, env=env)
 
 

@@ -1,31 +1,39 @@
 #!/usr/bin/env bash
-# Tests a Windows installer under wine: installed quietly for the machine,
-# quarnel.exe in Program Files\quarnel and found on the PATH by a new
-# console, the Windows end-to-end suite run on the installed program, then
-# removed quietly with nothing left in Program Files or on the PATH.
+# Tests a Windows installer under wine64: installed quietly for the whole
+# machine into Program Files (the 32-bit one into Program Files (x86)), its
+# folder on the system PATH, where a new console finds quarnel.exe, the
+# Windows end-to-end suite run on the installed program, then removed
+# quietly with nothing left in Program Files or on the PATH.
 #
-#   packaging/test_msi.sh MSI HOLD_FILE_EXE WINE_COMMAND...
+#   packaging/test_msi.sh MSI HOLD_FILE_EXE E2E_RUNNER...
 #
-# WINE_COMMAND runs a Windows program in the prefix of WINEPREFIX (wine64,
-# or cmake/wine-i686-emulated.sh for the 32-bit one).
+# The installer runs in the 64-bit prefix of INSTALL_PREFIX; the suite runs
+# the installed program with E2E_RUNNER in the prefix of WINEPREFIX (for the
+# 32-bit program, cmake/wine-i686-emulated.sh: this kernel runs no 32-bit
+# code, so there the console only finds the program on the PATH).
 set -euo pipefail
 source "$(dirname "$0")/release.sh"
 msi=$(realpath "$1")
 holder=$(realpath "$2")
 shift 2
-wine=("$@")
+runner=("$@")
+wine64() { WINEPREFIX=$INSTALL_PREFIX /usr/lib/wine/wine64 "$@"; }
 status=0
 fail() {
   echo "FAIL: $*" >&2
   status=1
 }
-folder="$WINEPREFIX/drive_c/Program Files/quarnel"
+case $msi in
+  *-win32.msi) windows_folder='C:\Program Files (x86)\quarnel' folder="Program Files (x86)" ;;
+  *) windows_folder='C:\Program Files\quarnel' folder="Program Files" ;;
+esac
+folder="$INSTALL_PREFIX/drive_c/$folder/quarnel"
 environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 system_path() {
-  "${wine[@]}" reg query "$environment" /v PATH | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p'
+  wine64 reg query "$environment" /v PATH | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p'
 }
 set_system_path() {
-  "${wine[@]}" reg add "$environment" /v PATH /t REG_EXPAND_SZ /d "$1" /f >/dev/null
+  wine64 reg add "$environment" /v PATH /t REG_EXPAND_SZ /d "$1" /f >/dev/null
 }
 
 echo "== $(basename "$msi"): installed, on the PATH, end to end, removed"
@@ -36,23 +44,27 @@ echo "== $(basename "$msi"): installed, on the PATH, end to end, removed"
 before=$(system_path)
 while [ "${before%;}" != "$before" ]; do before=${before%;}; done
 set_system_path "$before"
-"${wine[@]}" msiexec /i "$msi" /qn || fail "msiexec /i"
+
+wine64 msiexec /i "$msi" /qn || fail "msiexec /i"
 [ -f "$folder/quarnel.exe" ] || fail "no $folder/quarnel.exe"
 case "$(system_path)" in
-  *'C:\Program Files\quarnel'*) ;;
+  *"$windows_folder"*) ;;
   *) fail "the PATH lacks the folder: $(system_path)" ;;
 esac
-# A new console finds the program by its name alone: with no arguments it
-# prints the usage text.
-usage=$("${wine[@]}" cmd /c quarnel | tr -d '\r' || true)
-[ "${usage%%$'\n'*}" = "Usage: quarnel <input hex file> <output file> [format specifier]" ] ||
-  fail "a new console does not find quarnel on the PATH: $usage"
+# A new console finds the program by its name alone.
+found=$(wine64 cmd /c 'for %i in (quarnel.exe) do @echo %~$PATH:i' | tr -d '\r')
+[ "$found" = "$windows_folder\\quarnel.exe" ] || fail "a new console finds quarnel.exe at '$found'"
+if [ "$folder" = "${folder/(x86)/}" ]; then
+  # The 64-bit program runs here: with no arguments it prints the usage.
+  usage=$(wine64 cmd /c quarnel | tr -d '\r' || true)
+  [ "${usage%%$'\n'*}" = "Usage: quarnel <input hex file> <output file> [format specifier]" ] ||
+    fail "quarnel from a new console prints: $usage"
+fi
 python3 "$release_src/tests/e2e/run_e2e.py" --binary "$folder/quarnel.exe" \
-  --platform windows --runner "${wine[*]}" --holder "$holder" --quiet || fail "end to end"
-"${wine[@]}" msiexec /x "$msi" /qn || fail "msiexec /x"
+  --platform windows --runner "${runner[*]}" --holder "$holder" --quiet || fail "end to end"
+wine64 msiexec /x "$msi" /qn || fail "msiexec /x"
 [ ! -e "$folder" ] || fail "left behind: $(find "$folder")"
 after=$(system_path)
 [ "${after%;}" = "$before" ] || fail "the PATH was $before, is $after"
 set_system_path "$before"
-
 exit $status
