@@ -27,13 +27,10 @@ rpmlint -c "$release_src/packaging/rpmlint.toml" "${rpms[@]}" || fail "rpmlint"
 
 # What the example gives natively, for every architecture to match.
 reference=$(mktemp)
-"$release_src/packaging/../build/debug/quarnel" "$example" screen >"$reference" 2>/dev/null ||
-  tar -xzOf "$out/quarnel-$release_version-linux-x86_64.tar.gz" \
-    "quarnel-$release_version-linux-x86_64/bin/quarnel" >"$reference.bin"
-if [ -s "$reference.bin" ]; then
-  chmod +x "$reference.bin"
-  "$reference.bin" "$example" screen >"$reference"
-fi
+tar -xzOf "$out/quarnel-$release_version-linux-x86_64.tar.gz" \
+  "quarnel-$release_version-linux-x86_64/bin/quarnel" >"$reference.bin"
+chmod +x "$reference.bin"
+"$reference.bin" "$example" screen >"$reference"
 
 pids=()
 for index in "${!names[@]}"; do
