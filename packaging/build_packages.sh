@@ -109,7 +109,7 @@ build_tarball() {
 }
 
 # The rpm of a static download (built first, as linux-NAME), for Fedora,
-# RHEL and openSUSE: packaging/quarnel.spec, with the build's time and host
+# RHEL and openSUSE: packaging/quarnel-rpm.in, with the build's time and host
 # kept out of it.
 build_rpm() {
   local name=$1 top=$out/build-rpm-$1 arch
@@ -121,7 +121,7 @@ build_rpm() {
     --define "quarnel_archive quarnel-$version-linux-$name" \
     --define "use_source_date_epoch_as_buildtime 1" \
     --define "clamp_mtime_to_source_date_epoch 1" --define "_buildhost reproducible" \
-    "$src/packaging/quarnel.spec" >"$top.log" 2>&1 || {
+    "$src/packaging/quarnel-rpm.in" >"$top.log" 2>&1 || {
     tail -30 "$top.log" >&2
     exit 1
   }

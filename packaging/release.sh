@@ -49,3 +49,11 @@ release_emulator() {
   cpu=$(dpkg-architecture -a"$1" -qDEB_HOST_GNU_CPU 2>/dev/null)
   echo "qemu-${cpu/i686/i386}-static"
 }
+
+# What the test scripts report: each failure on standard error, and at
+# their end `exit $status`, 1 when anything failed.
+status=0
+fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}

@@ -15,11 +15,6 @@ shift
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=("${release_static[@]}")
 example=$release_src/examples/firmware.hex
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
 # The program of a download, unpacked into OUT_DIR/unpacked-linux-NAME.
 unpack() {
   local archive=quarnel-$release_version-linux-$1 unpacked=$out/unpacked-linux-$1

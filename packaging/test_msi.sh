@@ -18,11 +18,6 @@ holder=$(realpath "$2")
 shift 2
 runner=("$@")
 wine64() { WINEPREFIX=$INSTALL_PREFIX /usr/lib/wine/wine64 "$@"; }
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
 case $msi in
   *-win32.msi) windows_folder='C:\Program Files (x86)\quarnel' folder="Program Files (x86)" ;;
   *) windows_folder='C:\Program Files\quarnel' folder="Program Files" ;;

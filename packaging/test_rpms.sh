@@ -14,11 +14,6 @@ shift
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=("${release_static[@]}")
 example=$release_src/examples/firmware.hex
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
 rpms=()
 for name in "${names[@]}"; do
   rpms+=("$out/quarnel-$release_version-1.$(release_static_rpm "$name").rpm")

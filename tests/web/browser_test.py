@@ -238,8 +238,7 @@ def large_file(driver, binary, generator, directory):
     page's heartbeat going on meanwhile."""
     path = os.path.join(directory, "large.hex")
     subprocess.run([generator, "64M", path], check=True, capture_output=True)
-    run = subprocess.run([binary, path, os.path.join(directory, "large.bin")], check=True)
-    del run
+    subprocess.run([binary, path, os.path.join(directory, "large.bin")], check=True)
     expected = open(os.path.join(directory, "large.bin"), "rb").read()
     crc, size = zlib.crc32(expected), len(expected)
     del expected
