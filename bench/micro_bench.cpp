@@ -10,6 +10,7 @@
 #include "tests/support/test_sink.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
+#include "ucommon/record_runs.h"
 #include "ucommon/text_forms.h"
 
 namespace {
@@ -55,6 +56,26 @@ void BM_LoadHexImage(benchmark::State& state) {
                           static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_LoadHexImage)->Arg(1 << 16);
+
+// The run decoder over one read buffer's worth of usual records, by each
+// path: the plain loop and the vector one.
+void BM_DecodeRun(benchmark::State& state, bool vector) {
+  const std::string text = HexText(5000);
+  std::string bytes(16 * 5000, '\0');
+  auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
+  for (auto _ : state) {
+    std::size_t used = 0;
+    const std::size_t records =
+        vector ? record_runs::DecodeVector(text, out, 5000, used)
+               : record_runs::DecodeScalar(text, out, 5000, used);
+    benchmark::DoNotOptimize(records);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK_CAPTURE(BM_DecodeRun, scalar, false);
+BENCHMARK_CAPTURE(BM_DecodeRun, vector, true);
 
 // Each text form formed in blocks, into a sink that keeps nothing.
 void BM_WriteText(benchmark::State& state, const TTextForm* form) {

@@ -2,6 +2,7 @@
 
 #include "ucommon/line_scanner.h"
 #include "ucommon/record_layout.h"
+#include "ucommon/record_runs.h"
 
 void DecodeHexRecord(std::string_view line, TBinaryCollection& bytes) {
   bytes.Clear();

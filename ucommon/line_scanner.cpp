@@ -15,7 +15,8 @@ bool IsLineEnd(char c) { return kIsLineEnd[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 TLineScanner::TLineScanner(THexSource& source)
-    : FSource(source), FBuffer(new char[kChunk]) {}
+    : FSource(source),
+      FBuffer(static_cast<char*>(::operator new[](kChunk, kAlignment))) {}
 
 bool TLineScanner::AtEnd() {
   if (FPos == FEnd && !Refill()) return true;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "ucommon/hex_source.h"
@@ -16,6 +17,9 @@ class TLineScanner {
  public:
   // The most bytes asked of the source at a time.
   static constexpr std::size_t kChunk = 256 * 1024;
+  // The buffer starts on a page: Linux copies a read of more than 128 KiB
+  // into a buffer that does not several times as slowly.
+  static constexpr std::align_val_t kAlignment{4096};
 
   explicit TLineScanner(THexSource& source);
 
@@ -39,8 +43,14 @@ class TLineScanner {
   std::size_t FindLineEnd(std::size_t from, std::size_t to) const;
   void PassLineEnd();
 
+  struct TAlignedDelete {
+    void operator()(char* buffer) const {
+      ::operator delete[](buffer, kAlignment);
+    }
+  };
+
   THexSource& FSource;
-  std::unique_ptr<char[]> FBuffer;
+  std::unique_ptr<char[], TAlignedDelete> FBuffer;
   std::size_t FPos = 0;
   std::size_t FEnd = 0;
   bool FExhausted = false;

@@ -1,6 +1,5 @@
 #include "ucommon/record_decoder.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -63,73 +62,6 @@ bool DecodeCompleteRecord(const char* record, std::size_t count,
   return (invalid & kInvalid) == 0;
 }
 
-// The same for the usual record of 16 data bytes, sixteen characters at a
-// time: characters 1-16 hold the count, address and type, 9-24 and 25-40
-// the data; the checksum pair is read alone.
-namespace sixteen {
-
-using TChars = std::uint8_t __attribute__((vector_size(16)));
-using TLanes = std::uint16_t __attribute__((vector_size(16)));
-
-// The values of the eight digit pairs of `text` into `pairs`, one per
-// 16-bit lane, in text order; characters that are not hex digits are marked
-// in `bad`.
-// The lanes are those of a little-endian machine.
-[[gnu::always_inline]] inline void DecodePairs(const char* text, TLanes& pairs,
-                                               TChars& bad) {
-  TChars c;
-  std::memcpy(&c, text, sizeof c);
-  bad |= ~reinterpret_cast<TChars>(((c - '0') < 10) | (((c | 0x20) - 'a') < 6));
-  // A letter has bit 6 set: its value is its low four bits plus 9.
-  const TChars nibbles = (c & 0x0F) + ((c >> 6) & 1) * 9;
-  const TLanes lanes = reinterpret_cast<TLanes>(nibbles);
-  pairs = ((lanes << 4) | (lanes >> 8)) & 0xFF;
-}
-
-[[gnu::always_inline]] inline bool Decode(const char* record,
-                                          std::uint8_t* bytes,
-                                          TChecksum& checksum) {
-  TChars bad = {};
-  TLanes head, low, high;
-  DecodePairs(record + kCountAt, head, bad);
-  DecodePairs(record + kDataAt, low, bad);
-  DecodePairs(record + kDataAt + 16, high, bad);
-  const TChars data = __builtin_shufflevector(
-      reinterpret_cast<TChars>(low), reinterpret_cast<TChars>(high), 0, 2, 4, 6,
-      8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-  std::memcpy(bytes, &data, sizeof data);
-
-  // Lane sums stay below 4 * 3 * 255, so they never spill into each other.
-  const TLanes header_lanes = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0};
-  const TLanes sums = low + high + (head & header_lanes);
-  std::uint64_t halves[2];
-  std::memcpy(halves, &sums, sizeof halves);
-  const std::uint64_t four = halves[0] + halves[1];
-  const auto sum = static_cast<unsigned>((four * 0x0001000100010001ull) >> 48);
-
-  const unsigned stored_high = DigitValue(record[ChecksumAt(16)]);
-  const unsigned stored_low = DigitValue(record[ChecksumAt(16) + 1]);
-  checksum.computed = (0u - sum) & 0xFF;
-  checksum.stored = stored_high << 4 | stored_low;
-  std::memcpy(halves, &bad, sizeof halves);
-  return ((halves[0] | halves[1]) == 0) &&
-         ((stored_high | stored_low) & kInvalid) == 0;
-}
-
-}  // namespace sixteen
-
-// Decodes a record whose fields all lie within `record` (from its start
-// mark to its checksum): the `count` data bytes into `bytes` and both
-// checksums. Returns false when any of those characters is not a hex digit;
-// `bytes` and `checksum` are then meaningless.
-bool DecodeRecordFields(const char* record, std::size_t count,
-                        std::uint8_t* bytes, TChecksum& checksum) {
-  if (std::endian::native == std::endian::little && count == 16) {
-    return sixteen::Decode(record, bytes, checksum);
-  }
-  return DecodeCompleteRecord(record, count, bytes, checksum);
-}
-
 }  // namespace
 
 std::int64_t HexStrToInt(std::string_view text) {
@@ -150,7 +82,7 @@ std::size_t DecodeRecordBytes(std::string_view line, std::uint8_t* bytes) {
 
   if (line.size() >= RecordLength(count)) {
     TChecksum checksum;
-    if (!DecodeRecordFields(line.data(), count, bytes, checksum)) {
+    if (!DecodeCompleteRecord(line.data(), count, bytes, checksum)) {
       Fail(kBadDigit);
     }
     if (checksum.stored != checksum.computed) FailChecksum(checksum.computed);
@@ -197,45 +129,9 @@ std::size_t DecodeValidRecord(std::string_view text, std::uint8_t* bytes,
       return 0;
   }
   TChecksum checksum;
-  if (!DecodeRecordFields(text.data(), count, bytes, checksum) ||
+  if (!DecodeCompleteRecord(text.data(), count, bytes, checksum) ||
       checksum.stored != checksum.computed) {
     return 0;
   }
   return used;
-}
-
-std::size_t DecodeRunOfRecords(std::string_view text, std::uint8_t* bytes,
-                               std::size_t max_records, std::size_t& used) {
-  const std::size_t size = text.size();
-  constexpr std::size_t kSpan = RecordLength(kMaxRecordBytes);
-  std::size_t records = 0;
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The record, its line end and the character after a CR: all must be
-    // here, so that a CR at the buffer's end is left to the general path.
-    while (records < max_records && size - at >= kSpan + 2) {
-      const char* record = text.data() + at;
-      if (record[0] != kStartMark || record[kCountAt] != '1' ||
-          record[kCountAt + 1] != '0') {
-        break;
-      }
-      std::size_t length = kSpan;
-      if (record[kSpan] == '\n') {
-        length += 1;
-      } else if (record[kSpan] == '\r') {
-        length += record[kSpan + 1] == '\n' ? 2 : 1;
-      } else {
-        break;
-      }
-      TChecksum checksum;
-      if (!sixteen::Decode(record, bytes + 16 * records, checksum) ||
-          checksum.stored != checksum.computed) {
-        break;
-      }
-      ++records;
-      at += length;
-    }
-  }
-  used = at;
-  return records;
 }

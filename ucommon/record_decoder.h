@@ -1,8 +1,8 @@
 // The checks and the decoding of one Intel HEX record, in one place: the
 // general path, which reads a line field by field and reports each fault
-// with its message, and the fast paths over the read buffer, which take a
-// record only when it has no fault at all and leave any other to the
-// general path.
+// with its message, and the fast path over the read buffer, which takes a
+// record only when it has no fault at all and leaves any other to the
+// general path (runs of records: record_runs.h).
 #pragma once
 
 #include <array>
@@ -32,14 +32,6 @@ std::size_t DecodeRecordBytes(std::string_view line, std::uint8_t* bytes);
 // anything else, for the general path to read.
 std::size_t DecodeValidRecord(std::string_view text, std::uint8_t* bytes,
                               std::size_t& count);
-
-// The run of such records at the start of `text` that have 16 data bytes,
-// each ended by LF, CR LF or a lone CR, decoded into `bytes`, 16 per
-// record, at most `max_records` of them. A record counts only if two more
-// characters follow it within `text`. Returns the number of records; `used`
-// is set to the characters they span, line ends included.
-std::size_t DecodeRunOfRecords(std::string_view text, std::uint8_t* bytes,
-                               std::size_t max_records, std::size_t& used);
 
 namespace record_decoder {
 

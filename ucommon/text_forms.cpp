@@ -133,6 +133,16 @@ template <TItem kItem>
       at += kTables.decimal_length[data[0]];
       ++i;
     }
+    // Eight bytes at a time from a copy the writes cannot touch, so that
+    // none is read again after each item.
+    for (; i + 8 <= to; i += 8) {
+      std::uint8_t eight[8];
+      std::memcpy(eight, data + i, sizeof eight);
+      for (const std::uint8_t value : eight) {
+        std::memcpy(at, kTables.decimal[value], 4);
+        at += kTables.decimal_length[value] + 1u;
+      }
+    }
     for (; i < to; ++i) {
       std::memcpy(at, kTables.decimal[data[i]], 4);
       at += kTables.decimal_length[data[i]] + 1u;

@@ -1,7 +1,8 @@
 // Fuzzes the whole load-and-render path on a file image: LoadHexImage, fed
 // in pieces whose size the first input byte picks (so that buffer borders
 // fall anywhere), must agree with the reference reader, and every renderer
-// must run over the image without fault.
+// must run over the image without fault. The run decoder's two paths must
+// agree on the text, record for record and byte for byte.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "tests/support/test_sink.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
+#include "ucommon/record_runs.h"
 #include "ucommon/text_forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -23,6 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view text(reinterpret_cast<const char*>(data + 1),
                               size - 1);
   const reference::TOutcome expected = reference::LoadText(text);
+
+  static std::uint8_t scalar[1 << 16], vector[1 << 16];
+  std::size_t scalar_used = 0, vector_used = 0;
+  const std::size_t most = sizeof scalar / 16;
+  const std::size_t records =
+      record_runs::DecodeScalar(text, scalar, most, scalar_used);
+  if (record_runs::DecodeVector(text, vector, most, vector_used) != records ||
+      vector_used != scalar_used ||
+      std::memcmp(scalar, vector, 16 * records) != 0) {
+    std::abort();
+  }
 
   TBinaryCollection image;
   TTextSource source(text, piece);

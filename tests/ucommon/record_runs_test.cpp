@@ -1,0 +1,149 @@
+// The run decoder's vector path against the plain loop: the same records,
+// the same characters used and the same bytes, whatever the text.
+#include "ucommon/record_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/hex_records.h"
+
+namespace {
+
+struct TRun {
+  std::size_t records = 0;
+  std::size_t used = 0;
+  std::vector<std::uint8_t> bytes;
+
+  bool operator==(const TRun&) const = default;
+};
+
+template <typename TDecoder>
+TRun Decode(TDecoder decode, const std::string& text,
+            std::size_t max_records = 64) {
+  TRun run;
+  run.bytes.assign(16 * max_records, 0);
+  run.records = decode(text, run.bytes.data(), max_records, run.used);
+  run.bytes.resize(16 * run.records);
+  return run;
+}
+
+void ExpectSameRun(const std::string& text, std::size_t max_records = 64) {
+  EXPECT_EQ(Decode(record_runs::DecodeVector, text, max_records),
+            Decode(record_runs::DecodeScalar, text, max_records))
+      << "text: " << text;
+}
+
+// `count` usual records made from `seed`, with their data bytes.
+struct TRecords {
+  std::string text;
+  std::vector<std::uint8_t> bytes;
+};
+TRecords UsualRecords(std::size_t count, unsigned seed,
+                      const std::vector<std::string>& line_ends) {
+  TRecords records;
+  std::mt19937 random(seed);
+  for (std::size_t r = 0; r < count; ++r) {
+    std::uint8_t data[16];
+    for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+    records.text +=
+        hex_records::Record(random() % 6, random() & 0xFFFF, data, 16) +
+        line_ends[r % line_ends.size()];
+    records.bytes.insert(records.bytes.end(), data, data + 16);
+  }
+  return records;
+}
+
+TEST(RecordRuns, BuildTakesTheVectorPathWhereItHasOne) {
+#if defined(__x86_64__) || defined(__aarch64__) || defined(__wasm_simd128__)
+  EXPECT_TRUE(record_runs::kVector);
+#endif
+}
+
+TEST(RecordRuns, ValidRunsDecodeEveryRecordByBothPaths) {
+  const std::vector<std::vector<std::string>> kLineEnds = {
+      {"\r\n"}, {"\n"}, {"\r"}, {"\r\n", "\n", "\r"}};
+  for (const auto& line_ends : kLineEnds) {
+    TRecords records = UsualRecords(20, 7, line_ends);
+    // Lower-case digits are digits too.
+    for (std::size_t i = 40; i < 60; ++i) {
+      if (records.text[i] >= 'A' && records.text[i] <= 'F') {
+        records.text[i] = static_cast<char>(records.text[i] | 0x20);
+      }
+    }
+    const std::string text = records.text + ":";  // one more to follow
+    for (auto decode : {record_runs::DecodeScalar, record_runs::DecodeVector}) {
+      const TRun run = Decode(decode, text);
+      EXPECT_EQ(run.records, 20u);
+      EXPECT_EQ(run.used, records.text.size());
+      EXPECT_EQ(run.bytes, records.bytes);
+    }
+  }
+}
+
+// Every character of a record replaced by every other value: each path
+// stops at the same record (or takes it, where the character still makes a
+// valid record, as a lower-case digit or another line end does).
+TEST(RecordRuns, EveryCharacterReplacedByEveryByteStopsBothAlike) {
+  const TRecords records = UsualRecords(4, 11, {"\r\n", "\n"});
+  const std::size_t first_length = 45;  // the second record starts here
+  for (const std::size_t start : {std::size_t{0}, first_length}) {
+    for (std::size_t at = start; at < start + 46; ++at) {
+      for (int value = 0; value < 256; ++value) {
+        std::string text = records.text;
+        text[at] = static_cast<char>(value);
+        ExpectSameRun(text);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// A record laid out as one of 16 bytes, its checksum right over all it
+// holds, but whose count says otherwise: no run takes it.
+TEST(RecordRuns, ACountOtherThanSixteenBreaksTheRun) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const TRecords records = UsualRecords(4, 5, {"\r\n"});
+  for (const unsigned count : {0x00u, 0x0Fu, 0x11u, 0x20u, 0x90u, 0xF0u}) {
+    std::string text = records.text;
+    const unsigned checksum = std::stoul(text.substr(41, 2), nullptr, 16);
+    const unsigned fixed = (checksum + 0x10 - count) & 0xFF;
+    text.replace(1, 2, {kDigits[count >> 4], kDigits[count & 15]});
+    text.replace(41, 2, {kDigits[fixed >> 4], kDigits[fixed & 15]});
+    for (auto decode : {record_runs::DecodeScalar, record_runs::DecodeVector}) {
+      EXPECT_EQ(Decode(decode, text).records, 0u) << count;
+    }
+  }
+}
+
+// Where the text ends: the vector path leaves the last records to the
+// plain loop, which must take them just as it would have alone.
+TEST(RecordRuns, TextCutAtEveryLengthAndRecordLimitsAgree) {
+  const TRecords records = UsualRecords(6, 3, {"\r\n", "\r", "\n"});
+  for (std::size_t length = 0; length <= records.text.size(); ++length) {
+    ExpectSameRun(records.text.substr(0, length));
+  }
+  for (std::size_t limit = 0; limit <= 6; ++limit) {
+    ExpectSameRun(records.text, limit);
+    EXPECT_EQ(Decode(record_runs::DecodeVector, records.text, limit).records,
+              std::min<std::size_t>(limit, 5));
+  }
+}
+
+TEST(RecordRuns, RandomlyDamagedRunsAgree) {
+  std::mt19937 random(2026);
+  const std::string kAlphabet = "0123456789ABCDEFabcdefG:\r\n\x1A /@`gF";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = UsualRecords(5, round, {"\r\n", "\n", "\r"}).text;
+    for (int damage = random() % 3; damage >= 0; --damage) {
+      text[random() % text.size()] = kAlphabet[random() % kAlphabet.size()];
+    }
+    ExpectSameRun(text);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
