@@ -79,8 +79,8 @@ template <int n>
     const auto lanes = reinterpret_cast<TLanes>(digits);
     return reinterpret_cast<TBytes>(((lanes << 4) | (lanes >> 8)) & 0xFF);
   };
-  return __builtin_shufflevector(pairs(first), pairs(second), 0, 2, 4, 6, 8,
-                                 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  return __builtin_shufflevector(pairs(first), pairs(second), 0, 2, 4, 6, 8, 10,
+                                 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
 }
 
 // Decodes the record at `record` (kVectorNeeds characters readable) into 16
