@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Times each of quarnel's eight jobs against the floor of copying its bytes:
+"""Times each of quarnel's eight jobs against two floors. The copy floor is
 `cat IN > /dev/null; cat OUT > TARGET`, where OUT holds exactly the bytes
-that quarnel writes for the job. Runs are interleaved (quarnel, floor,
-quarnel, ...) so that both see the same state of the machine; the table
-shows medians of wall and CPU time and quarnel's time divided by the floor's.
-A last row times a whole run on the bundled example against `cat` of it."""
+that quarnel writes for the job. The design floor adds what the design
+itself needs beyond copying: an image-sized new buffer touched once
+(`dd if=/dev/zero of=/dev/null bs=IMAGE count=1`). Runs are interleaved
+(quarnel, copy floor, design floor, quarnel, ...) so that all see the same
+state of the machine; the table shows medians of wall and CPU time and
+quarnel's wall time divided by each floor's. A last row times a whole run
+on the bundled example against `cat` of it."""
 
 import argparse
 import os
@@ -81,13 +84,19 @@ def main():
     print("Machine: %s; %s; medians of %d interleaved runs.\n"
           % (machine(), time.strftime("%Y-%m-%d"), args.runs))
     extra_head = " before wall | now / before | before CPU |" if before else ""
-    print("| image | job | quarnel wall | floor wall | wall ratio "
-          "| quarnel CPU | floor CPU | CPU ratio |" + extra_head)
-    print("|---|---|---|---|---|---|---|---|" + ("---|---|---|" if before else ""))
+    print("| image | job | quarnel wall | copy floor | design floor "
+          "| / copy floor | / design floor | quarnel CPU | design floor CPU |"
+          + extra_head)
+    print("|---|---|---|---|---|---|---|---|---|" + ("---|---|---|" if before else ""))
     with tempfile.TemporaryDirectory(prefix="quarnel-floor-") as work:
         for size in args.sizes:
             hexfile = os.path.join(work, "in.hex")
             subprocess.run([args.generator, size, hexfile], check=True)
+            image = os.path.join(work, "image")
+            subprocess.run([q, hexfile, image], check=True)
+            touch = "dd if=/dev/zero of=/dev/null bs=%d count=1 status=none" % (
+                os.path.getsize(image))
+            os.remove(image)
             for name, job_args, to_stdout in JOBS:
                 out = os.path.join(work, "out")
                 expected = os.path.join(work, "expected")
@@ -99,7 +108,8 @@ def main():
                 # OUT: exactly what quarnel writes for this job.
                 subprocess.run(["sh", "-c", mine], check=True)
                 os.replace(out, expected)
-                floor = "cat %s > /dev/null; cat %s > %s" % (hexfile, expected, target)
+                copy = "cat %s > /dev/null; cat %s > %s" % (hexfile, expected, target)
+                design = copy + "; " + touch
 
                 def prepare():
                     for path in (out, target):
@@ -107,29 +117,28 @@ def main():
                             os.remove(path)
                     # No write-back of an earlier run's bytes in the next.
                     os.sync()
-                commands = [mine, floor]
+                commands = [mine, copy, design]
                 if before:
                     commands.append(mine.replace(q, before, 1))
                 timings = interleaved(commands, args.runs, prepare)
-                (q_wall, q_cpu), (f_wall, f_cpu) = timings[:2]
+                (q_wall, q_cpu), (c_wall, _), (d_wall, d_cpu) = timings[:3]
                 extra = ""
                 if before:
-                    b_wall, b_cpu = timings[2]
+                    b_wall, b_cpu = timings[3]
                     extra = " %.3f s | %.2f | %.3f s |" % (b_wall, q_wall / b_wall, b_cpu)
-                print("| %s | `%s` | %.3f s | %.3f s | **%.2f** | %.3f s | %.3f s | %.2f |"
-                      % (size, name, q_wall, f_wall, q_wall / f_wall,
-                         q_cpu, f_cpu, q_cpu / f_cpu if f_cpu else float("nan"))
-                      + extra)
+                print("| %s | `%s` | %.3f s | %.3f s | %.3f s | **%.2f** | **%.2f** | %.3f s | %.3f s |"
+                      % (size, name, q_wall, c_wall, d_wall, q_wall / c_wall,
+                         q_wall / d_wall, q_cpu, d_cpu) + extra)
             os.remove(hexfile)
         example = os.path.abspath(args.example)
         small = "%s %s screen > /dev/null" % (q, example)
         cat = "cat %s > /dev/null" % example
         (q_wall, q_cpu), (f_wall, f_cpu) = interleaved(
             [small, cat], args.small_runs, lambda: None)
-        print("| %d B | `screen` on the example vs `cat` | %.2f ms | %.2f ms | **%.2f** | %.2f ms | %.2f ms | %.2f |"
+        print("| %d B | `screen` on the example vs `cat` | %.2f ms | %.2f ms | | **%.2f** | | %.2f ms | %.2f ms (`cat`) |"
               % (os.path.getsize(example), q_wall * 1e3, f_wall * 1e3,
-                 q_wall / f_wall, q_cpu * 1e3, f_cpu * 1e3,
-                 q_cpu / f_cpu if f_cpu else float("nan")))
+                 q_wall / f_wall, q_cpu * 1e3, f_cpu * 1e3)
+              + (" | | |" if before else ""))
 
 
 if __name__ == "__main__":

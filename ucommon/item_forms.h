@@ -11,11 +11,12 @@ namespace item_forms {
 // Each form is padded to a power of two, so that a writer may copy a whole
 // entry in one move and count only the form's own length.
 struct TTables {
-  char hex[256][8];      // "0x4F " and padding
-  char bits[256][16];    // "11110010 ", bit 0 first, and padding
-  char decimal[256][4];  // ",79" and padding; length in decimal_length
-  std::uint8_t decimal_length[256];  // without the comma
-  char text[256][1];                 // the character, or "." if not printable
+  char hex[256][8];    // "0x4F " and padding
+  char bits[256][16];  // "11110010 ", bit 0 first, and padding
+  // ",79", padding, and in the last character the item's length with its
+  // comma, so that one load of an entry gives both.
+  char decimal[256][8];
+  char text[256][1];  // the character, or "." if not printable
 };
 
 constexpr TTables MakeTables() {
@@ -38,7 +39,7 @@ constexpr TTables MakeTables() {
     if (v >= 100) decimal[length++] = static_cast<char>('0' + v / 100);
     if (v >= 10) decimal[length++] = static_cast<char>('0' + v / 10 % 10);
     decimal[length++] = static_cast<char>('0' + v % 10);
-    tables.decimal_length[v] = static_cast<std::uint8_t>(length);
+    tables.decimal[v][7] = static_cast<char>(length + 1);
     tables.text[v][0] = v >= 32 && v <= 126 ? static_cast<char>(v) : '.';
   }
   return tables;
@@ -65,15 +66,15 @@ inline std::string_view BitString(std::uint8_t value) {
 
 // The value in decimal: "0" to "255", no filling.
 inline std::string_view DecimalItem(std::uint8_t value) {
-  return {item_forms::kTables.decimal[value] + 1,
-          item_forms::kTables.decimal_length[value]};
+  const char* entry = item_forms::kTables.decimal[value];
+  return {entry + 1, static_cast<std::size_t>(entry[7] - 1)};
 }
 
 // The value separator "," and the value in decimal; the four characters at
 // its start may be read as one block.
 inline std::string_view CommaAndDecimalItem(std::uint8_t value) {
-  return {item_forms::kTables.decimal[value],
-          item_forms::kTables.decimal_length[value] + 1u};
+  const char* entry = item_forms::kTables.decimal[value];
+  return {entry, static_cast<std::size_t>(entry[7])};
 }
 
 // The character itself when printable (32 to 126), otherwise ".".

@@ -1,6 +1,7 @@
 #include "ucommon/text_forms.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -35,7 +36,8 @@ struct TFixedItem<TItem::kCharacter> {
   static constexpr std::size_t kWidth = 1;
 };
 
-// A decimal with its comma takes at most 4 characters.
+// A decimal with its comma takes at most 4 characters (and its entry, 8,
+// is copied whole).
 template <>
 struct TFixedItem<TItem::kDecimal> {
   static constexpr std::size_t kWidth = 4;
@@ -121,6 +123,19 @@ char* PutItems(char* at, const std::uint8_t* bytes, std::size_t count) {
   return at;
 }
 
+// Where byte `k` of eight read as one number stands in it.
+constexpr int ByteShift(int k) {
+  return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+}
+
+// A comma and the decimal of `value`, from a whole entry copied at once.
+[[gnu::always_inline]] inline char* PutDecimal(char* at, std::uint8_t value) {
+  std::uint64_t entry;
+  std::memcpy(&entry, kTables.decimal[value], sizeof entry);
+  std::memcpy(at, &entry, sizeof entry);
+  return at + static_cast<std::uint8_t>(entry >> ByteShift(7));
+}
+
 // The items of bytes [from, to) one after another, at `at`; returns where
 // they end. A decimal follows a comma unless it is the image's first.
 template <TItem kItem>
@@ -129,24 +144,22 @@ template <TItem kItem>
   if constexpr (kItem == TItem::kDecimal) {
     std::size_t i = from;
     if (i == 0) {
-      std::memcpy(at, kTables.decimal[data[0]] + 1, 3);
-      at += kTables.decimal_length[data[0]];
+      const std::string_view first = DecimalItem(data[0]);
+      std::memcpy(at, first.data(), 3);
+      at += first.size();
       ++i;
     }
-    // Eight bytes at a time from a copy the writes cannot touch, so that
-    // none is read again after each item.
+    // Eight bytes read at once, so that none is read again after a write;
+    // one load of an entry gives its characters and its length.
     for (; i + 8 <= to; i += 8) {
-      std::uint8_t eight[8];
-      std::memcpy(eight, data + i, sizeof eight);
-      for (const std::uint8_t value : eight) {
-        std::memcpy(at, kTables.decimal[value], 4);
-        at += kTables.decimal_length[value] + 1u;
+      std::uint64_t eight;
+      std::memcpy(&eight, data + i, sizeof eight);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        at = PutDecimal(at, static_cast<std::uint8_t>(eight >> ByteShift(k)));
       }
     }
-    for (; i < to; ++i) {
-      std::memcpy(at, kTables.decimal[data[i]], 4);
-      at += kTables.decimal_length[data[i]] + 1u;
-    }
+    for (; i < to; ++i) at = PutDecimal(at, data[i]);
     return at;
   } else if constexpr (kItem == TItem::kCharacter) {
     return PutCharacters(at, data + from, to - from);
