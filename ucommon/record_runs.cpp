@@ -8,8 +8,6 @@
 
 namespace {
 
-using record_runs::kVector;
-
 constexpr std::size_t kSpan = RecordLength(kMaxRecordBytes);
 
 // Characters the run needs after a record's start: the record, its line end
@@ -25,6 +23,8 @@ std::size_t LineEndLength(const char* record) {
   return 0;
 }
 
+#if QUARNEL_VECTOR_RUNS
+
 using TBytes = std::uint8_t __attribute__((vector_size(16)));
 
 // Three loads cover a record's digits: characters 1-16 (count, address,
@@ -38,7 +38,7 @@ static_assert(kVectorNeeds >= kScalarNeeds);
 // Of the third load, the checksum's last digit is character 9.
 constexpr std::size_t kThirdDigits = kSpan - kThirdAt;
 
-TBytes Load(const char* at) {
+[[gnu::always_inline]] inline TBytes Load(const char* at) {
   TBytes chars;
   std::memcpy(&chars, at, sizeof chars);
   return chars;
@@ -121,6 +121,8 @@ template <int n>
   return (halves[0] | halves[1]) == 0;
 }
 
+#endif
+
 }  // namespace
 
 namespace record_runs {
@@ -150,7 +152,8 @@ std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used) {
   std::size_t records = 0;
   std::size_t at = 0;
-  while (kVector && records < max_records && text.size() - at >= kVectorNeeds) {
+#if QUARNEL_VECTOR_RUNS
+  while (records < max_records && text.size() - at >= kVectorNeeds) {
     const char* record = text.data() + at;
     const std::size_t line_end = LineEndLength(record);
     if (record[0] != kStartMark || line_end == 0 ||
@@ -160,6 +163,7 @@ std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
     ++records;
     at += kSpan + line_end;
   }
+#endif
   // The last records, and the one that broke the run, if it did.
   std::size_t tail_used = 0;
   records += DecodeScalar(text.substr(at), bytes + 16 * records,

@@ -21,10 +21,11 @@ namespace record_runs {
 // Whether this build decodes runs with the processor's vector unit (SSE2,
 // NEON or WebAssembly's SIMD). Elsewhere the plain loop does it all.
 #if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
-inline constexpr bool kVector = true;
+#define QUARNEL_VECTOR_RUNS 1
 #else
-inline constexpr bool kVector = false;
+#define QUARNEL_VECTOR_RUNS 0
 #endif
+inline constexpr bool kVector = QUARNEL_VECTOR_RUNS;
 
 // The plain loop, a record and a pair of digits at a time: the reference
 // the vector path must agree with, byte for byte and record for record.
