@@ -112,28 +112,44 @@ char* PutCharacters(char* at, const std::uint8_t* bytes, std::size_t count) {
   return at + count;
 }
 
-// `count` items of a fixed size, each copied as a whole padded entry.
-template <TItem kItem>
-char* PutItems(char* at, const std::uint8_t* bytes, std::size_t count) {
-  using TFixed = TFixedItem<kItem>;
-  for (std::size_t k = 0; k < count; ++k) {
-    std::memcpy(at, TFixed::table[bytes[k]], sizeof TFixed::table[0]);
-    at += TFixed::kWidth;
-  }
-  return at;
-}
-
 // Where byte `k` of eight read as one number stands in it.
 constexpr int ByteShift(int k) {
   return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
 }
 
-// A comma and the decimal of `value`, from a whole entry copied at once.
-[[gnu::always_inline]] inline char* PutDecimal(char* at, std::uint8_t value) {
-  std::uint64_t entry;
-  std::memcpy(&entry, kTables.decimal[value], sizeof entry);
-  std::memcpy(at, &entry, sizeof entry);
-  return at + static_cast<std::uint8_t>(entry >> ByteShift(7));
+// The item of `value` at `at`, copied as a whole padded entry; returns
+// where it ends. A decimal comes with its comma; one load of its entry
+// gives both its characters and its length.
+template <TItem kItem>
+[[gnu::always_inline]] inline char* PutItem(char* at, std::uint8_t value) {
+  if constexpr (kItem == TItem::kDecimal) {
+    std::uint64_t entry;
+    std::memcpy(&entry, kTables.decimal[value], sizeof entry);
+    std::memcpy(at, &entry, sizeof entry);
+    return at + static_cast<std::uint8_t>(entry >> ByteShift(7));
+  } else if constexpr (kItem == TItem::kCharacter) {
+    *at = CharacterItem(value);
+    return at + 1;
+  } else {
+    using TFixed = TFixedItem<kItem>;
+    std::memcpy(at, TFixed::table[value], sizeof TFixed::table[0]);
+    return at + TFixed::kWidth;
+  }
+}
+
+// The items of eight bytes read as one number, so that no byte is read
+// again after an item is written; `half` puts a TAB after the fourth.
+template <TItem kItem, bool kHalf>
+[[gnu::always_inline]] inline char* PutEight(char* at,
+                                             const std::uint8_t* bytes) {
+  std::uint64_t eight;
+  std::memcpy(&eight, bytes, sizeof eight);
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    if (kHalf && k == 4) *at++ = '\t';
+    at = PutItem<kItem>(at, static_cast<std::uint8_t>(eight >> ByteShift(k)));
+  }
+  return at;
 }
 
 // The items of bytes [from, to) one after another, at `at`; returns where
@@ -141,45 +157,46 @@ constexpr int ByteShift(int k) {
 template <TItem kItem>
 [[gnu::always_inline]] inline char* PutRun(char* at, const std::uint8_t* data,
                                            std::size_t from, std::size_t to) {
-  if constexpr (kItem == TItem::kDecimal) {
-    std::size_t i = from;
-    if (i == 0) {
-      const std::string_view first = DecimalItem(data[0]);
-      std::memcpy(at, first.data(), 3);
-      at += first.size();
-      ++i;
-    }
-    // Eight bytes read at once, so that none is read again after a write;
-    // one load of an entry gives its characters and its length.
-    for (; i + 8 <= to; i += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, data + i, sizeof eight);
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) {
-        at = PutDecimal(at, static_cast<std::uint8_t>(eight >> ByteShift(k)));
-      }
-    }
-    for (; i < to; ++i) at = PutDecimal(at, data[i]);
-    return at;
-  } else if constexpr (kItem == TItem::kCharacter) {
+  if constexpr (kItem == TItem::kCharacter) {
     return PutCharacters(at, data + from, to - from);
-  } else {
-    return PutItems<kItem>(at, data + from, to - from);
   }
+  std::size_t i = from;
+  if (kItem == TItem::kDecimal && i == 0 && i < to) {
+    const std::string_view first = DecimalItem(data[0]);
+    std::memcpy(at, first.data(), 3);
+    at += first.size();
+    ++i;
+  }
+  for (; i + 8 <= to; i += 8) at = PutEight<kItem, false>(at, data + i);
+  for (; i < to; ++i) at = PutItem<kItem>(at, data[i]);
+  return at;
 }
 
 // The lines of bytes [from, to), where `from` starts a line.
 template <TItem kItem>
 char* PutLines(char* at, const std::uint8_t* data, std::size_t from,
                std::size_t to) {
-  for (std::size_t i = from; i < to; i += 8) {
-    if (i != 0) *at++ = '\n';
-    // At most 8: the compiler unrolls the half lines' loops.
-    const std::size_t on_line = std::min<std::size_t>(8, to - i);
-    at = PutRun<kItem>(at, data, i, i + std::min<std::size_t>(on_line, 4));
+  std::size_t i = from;
+  if (i == 0 && i < to) {
+    // The first line has no line break before it (and a decimal there no
+    // comma).
+    const std::size_t on_line = std::min<std::size_t>(8, to);
+    at = PutRun<kItem>(at, data, 0, std::min<std::size_t>(on_line, 4));
     if (on_line > 4) {
       *at++ = '\t';
-      at = PutRun<kItem>(at, data, i + 4, i + on_line);
+      at = PutRun<kItem>(at, data, 4, on_line);
+    }
+    i = 8;
+  }
+  for (; i + 8 <= to; i += 8) {
+    *at++ = '\n';
+    at = PutEight<kItem, true>(at, data + i);
+  }
+  if (i < to) {
+    *at++ = '\n';
+    for (std::size_t k = i; k < to; ++k) {
+      if (k == i + 4) *at++ = '\t';
+      at = PutItem<kItem>(at, data[k]);
     }
   }
   return at;
