@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/exceptions.h"
+#include "ucommon/record_runs.h"
 
 namespace {
 
@@ -81,6 +82,12 @@ std::size_t DecodeRecordBytes(std::string_view line, std::uint8_t* bytes) {
   if (count > kMaxRecordBytes) Fail(kTooManyBytes);
 
   if (line.size() >= RecordLength(count)) {
+    // The usual record is tried in vector registers first; the plain path
+    // finds the fault of one that fails there.
+    if (count == kMaxRecordBytes &&
+        record_runs::DecodeUsualRecord(line.data(), bytes)) {
+      return count;
+    }
     TChecksum checksum;
     if (!DecodeCompleteRecord(line.data(), count, bytes, checksum)) {
       Fail(kBadDigit);

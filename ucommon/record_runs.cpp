@@ -148,6 +148,20 @@ std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
   return records;
 }
 
+bool DecodeUsualRecord(const char* record, std::uint8_t* bytes) {
+#if QUARNEL_VECTOR_RUNS
+  // The kernel's loads reach past the record; what they find there is
+  // masked off.
+  char padded[kVectorNeeds];
+  std::memcpy(padded, record, kSpan);
+  return padded[0] == kStartMark && DecodeRecord(padded, bytes);
+#else
+  (void)record;
+  (void)bytes;
+  return false;
+#endif
+}
+
 std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used) {
   std::size_t records = 0;

@@ -38,4 +38,11 @@ std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
 std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
 
+// The record of RecordLength(16) characters at `record`, start mark first,
+// decoded
+// into 16 bytes in vector registers when it is a faultless record of 16
+// data bytes (its line end is not looked at). False for any other, and
+// always where kVector is false: the caller's plain path decides then.
+bool DecodeUsualRecord(const char* record, std::uint8_t* bytes);
+
 }  // namespace record_runs

@@ -86,7 +86,9 @@ TEST(RecordRuns, ValidRunsDecodeEveryRecordByBothPaths) {
 
 // Every character of a record replaced by every other value: each path
 // stops at the same record (or takes it, where the character still makes a
-// valid record, as a lower-case digit or another line end does).
+// valid record, as a lower-case digit or another line end does), and a
+// record alone is taken in vector registers just when the plain loop
+// takes it.
 TEST(RecordRuns, EveryCharacterReplacedByEveryByteStopsBothAlike) {
   const TRecords records = UsualRecords(4, 11, {"\r\n", "\n"});
   const std::size_t first_length = 45;  // the second record starts here
@@ -96,6 +98,17 @@ TEST(RecordRuns, EveryCharacterReplacedByEveryByteStopsBothAlike) {
         std::string text = records.text;
         text[at] = static_cast<char>(value);
         ExpectSameRun(text);
+        if (start == 0 && at < 43) {
+          // One record alone, its line end not looked at.
+          const TRun scalar = Decode(record_runs::DecodeScalar, text, 1);
+          std::uint8_t bytes[16];
+          const bool taken = record_runs::DecodeUsualRecord(text.data(), bytes);
+          EXPECT_EQ(taken, record_runs::kVector && scalar.records == 1);
+          if (taken) {
+            EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 16),
+                      scalar.bytes);
+          }
+        }
         if (HasFailure()) return;
       }
     }
