@@ -1,5 +1,6 @@
 #include "ucommon/record_runs.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -26,6 +27,7 @@ std::size_t LineEndLength(const char* record) {
 #if QUARNEL_VECTOR_RUNS
 
 using TBytes = std::uint8_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little);
 
 // Three loads cover a record's digits: characters 1-16 (count, address,
 // type and data bytes 0-3), 17-32 (data bytes 4-11) and 33-48 (data bytes
@@ -150,10 +152,10 @@ std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
 
 bool DecodeUsualRecord(const char* record, std::uint8_t* bytes) {
 #if QUARNEL_VECTOR_RUNS
-  // The kernel's loads reach past the record; what they find there is
-  // masked off.
+  // The kernel's loads reach past the record.
   char padded[kVectorNeeds];
   std::memcpy(padded, record, kSpan);
+  std::memset(padded + kSpan, 0, kVectorNeeds - kSpan);
   return padded[0] == kStartMark && DecodeRecord(padded, bytes);
 #else
   (void)record;
