@@ -29,16 +29,13 @@ std::size_t LineEndLength(const char* record) {
 using TBytes = std::uint8_t __attribute__((vector_size(16)));
 static_assert(std::endian::native == std::endian::little);
 
-// Three loads cover a record's digits: characters 1-16 (count, address,
-// type and data bytes 0-3), 17-32 (data bytes 4-11) and 33-48 (data bytes
-// 12-15, the checksum, then the line end and what follows).
+// Three loads cover a record's digits and nothing beyond them: characters
+// 1-16 (count, address, type and data bytes 0-3), 17-32 (data bytes 4-11)
+// and the last sixteen, 27-42 (data bytes 9-15 and the checksum).
 constexpr std::size_t kFirstAt = kCountAt;
 constexpr std::size_t kSecondAt = kFirstAt + 16;
-constexpr std::size_t kThirdAt = kSecondAt + 16;
-constexpr std::size_t kVectorNeeds = kThirdAt + 16;
-static_assert(kVectorNeeds >= kScalarNeeds);
-// Of the third load, the checksum's last digit is character 9.
-constexpr std::size_t kThirdDigits = kSpan - kThirdAt;
+constexpr std::size_t kThirdAt = kSpan - 16;
+static_assert(kSecondAt + 16 == ChecksumAt(12) && kThirdAt == ChecksumAt(9));
 
 [[gnu::always_inline]] inline TBytes Load(const char* at) {
   TBytes chars;
@@ -85,31 +82,27 @@ template <int n>
                                  12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
 }
 
-// Decodes the record at `record` (kVectorNeeds characters readable) into 16
-// bytes when it is a faultless record of 16 data bytes; returns false, and
-// leaves `bytes` undefined, otherwise. The line end is not looked at.
+// Decodes the record at `record` into 16 bytes when it is a faultless
+// record of 16 data bytes; returns false, and leaves `bytes` undefined,
+// otherwise. The start mark and the line end are not looked at.
 [[gnu::always_inline]] inline bool DecodeRecord(const char* record,
                                                 std::uint8_t* bytes) {
   TBytes bad = {};
   const TBytes first = DigitValues(Load(record + kFirstAt), bad);
   const TBytes second = DigitValues(Load(record + kSecondAt), bad);
-  TBytes third_bad = {};
-  const TBytes third = DigitValues(Load(record + kThirdAt), third_bad);
-  const TBytes in_third = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  static_assert(kThirdDigits == 10);
-  bad |= third_bad & in_third;
+  const TBytes third = DigitValues(Load(record + kThirdAt), bad);
 
-  // Count, address, type and data bytes 0-11; data bytes 12-15 and the
-  // checksum.
+  // Count, address, type and data bytes 0-11; data bytes 9-15 and the
+  // checksum (lanes 0-7).
   const TBytes head = PairValues(first, second);
   const TBytes tail = PairValues(third, third);
-  const TBytes data = ShiftDown<4>(head) | ShiftUp<12>(tail);
+  // Data bytes 9-11 stand in both; OR-ing equal bytes keeps them.
+  const TBytes data = ShiftDown<4>(head) | ShiftUp<9>(tail);
   std::memcpy(bytes, &data, sizeof data);
 
   // Every byte of a record, its checksum included, adds up to 0 (mod 256):
   // byte lanes wrap just so. Lane 0 gathers the sum.
-  TBytes sum = head + ShiftDown<11>(ShiftUp<11>(tail));
+  TBytes sum = head + ShiftDown<11>(ShiftUp<8>(tail));  // tail lanes 3-7
   sum += ShiftDown<8>(sum);
   sum += ShiftDown<4>(sum);
   sum += ShiftDown<2>(sum);
@@ -152,11 +145,7 @@ std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
 
 bool DecodeUsualRecord(const char* record, std::uint8_t* bytes) {
 #if QUARNEL_VECTOR_RUNS
-  // The kernel's loads reach past the record.
-  char padded[kVectorNeeds];
-  std::memcpy(padded, record, kSpan);
-  std::memset(padded + kSpan, 0, kVectorNeeds - kSpan);
-  return padded[0] == kStartMark && DecodeRecord(padded, bytes);
+  return record[0] == kStartMark && DecodeRecord(record, bytes);
 #else
   (void)record;
   (void)bytes;
@@ -169,7 +158,7 @@ std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
   std::size_t records = 0;
   std::size_t at = 0;
 #if QUARNEL_VECTOR_RUNS
-  while (records < max_records && text.size() - at >= kVectorNeeds) {
+  while (records < max_records && text.size() - at >= kScalarNeeds) {
     const char* record = text.data() + at;
     const std::size_t line_end = LineEndLength(record);
     if (record[0] != kStartMark || line_end == 0 ||
@@ -180,7 +169,8 @@ std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
     at += kSpan + line_end;
   }
 #endif
-  // The last records, and the one that broke the run, if it did.
+  // The record that broke the run, if one did, for the plain loop to judge
+  // (they agree: it stops there too).
   std::size_t tail_used = 0;
   records += DecodeScalar(text.substr(at), bytes + 16 * records,
                           max_records - records, tail_used);

@@ -32,9 +32,8 @@ inline constexpr bool kVector = QUARNEL_VECTOR_RUNS;
 std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
 
-// A whole record at a time in vector registers, the scalar loop taking
-// the last records of `text`; the same as DecodeScalar where kVector is
-// false.
+// A whole record at a time in vector registers; the same as DecodeScalar
+// where kVector is false.
 std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
 
