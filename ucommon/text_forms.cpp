@@ -138,7 +138,7 @@ template <TItem kItem>
 }
 
 // The items of eight bytes read as one number, so that no byte is read
-// again after an item is written; `half` puts a TAB after the fourth.
+// again after an item is written; kHalf puts a TAB after the fourth.
 template <TItem kItem, bool kHalf>
 [[gnu::always_inline]] inline char* PutEight(char* at,
                                              const std::uint8_t* bytes) {
