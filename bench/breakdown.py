@@ -15,12 +15,9 @@ import statistics
 import subprocess
 import tempfile
 
-JOBS = {  # name: (arguments after IN, whether OUT is standard output)
-    "screen -b": (["screen"], True), "file -b": (["OUT"], False),
-    "screen -t": (["screen", "-t"], True), "file -t": (["OUT", "-t"], False),
-    "screen -8": (["screen", "-8"], True), "file -8": (["OUT", "-8"], False),
-    "screen -c": (["screen", "-c"], True), "file -c": (["OUT", "-c"], False),
-}
+from floor import JOBS, job_command, touch_command
+
+JOB_NAMES = [name for name, _, _ in JOBS]
 
 
 def usage(command):
@@ -35,19 +32,15 @@ def main():
     parser.add_argument("--quarnel", required=True)
     parser.add_argument("--generator", required=True)
     parser.add_argument("--size", default="256M")
-    parser.add_argument("--job", default="file -b", choices=JOBS)
+    parser.add_argument("--job", default="file -b", choices=JOB_NAMES)
     parser.add_argument("--runs", type=int, default=9)
     args = parser.parse_args()
-    job_args, to_stdout = JOBS[args.job]
+    _, job_args, to_stdout = JOBS[JOB_NAMES.index(args.job)]
     with tempfile.TemporaryDirectory(prefix="quarnel-breakdown-") as work:
         hexfile, out, copy = (os.path.join(work, n) for n in ("in.hex", "out", "copy"))
         subprocess.run([args.generator, args.size, hexfile], check=True)
-        image = os.path.join(work, "image")
-        subprocess.run([args.quarnel, hexfile, image], check=True)
-        image_size = os.path.getsize(image)
-        os.remove(image)
-        argv = " ".join(out if a == "OUT" else a for a in job_args)
-        mine = "%s %s %s" % (args.quarnel, hexfile, argv) + (" > " + out if to_stdout else "")
+        touch = touch_command(args.quarnel, hexfile, work)
+        mine = job_command(args.quarnel, hexfile, job_args, to_stdout, out)
         subprocess.run(["sh", "-c", mine], check=True)
         expected = os.path.join(work, "expected")
         os.replace(out, expected)
@@ -55,8 +48,7 @@ def main():
             ("quarnel " + args.job, mine),
             ("read the hex: cat IN > /dev/null", "cat %s > /dev/null" % hexfile),
             ("write the output: cat OUT > TARGET", "cat %s > %s" % (expected, copy)),
-            ("touch the image: dd bs=IMAGE count=1",
-             "dd if=/dev/zero of=/dev/null bs=%d count=1 status=none" % image_size),
+            ("touch the image: dd bs=IMAGE count=1", touch),
         ]
         samples = {name: [] for name, _ in parts}
         for _ in range(args.runs + 1):

@@ -31,6 +31,22 @@ JOBS = [  # (name, quarnel's arguments after IN, whether OUT goes to stdout)
 ]
 
 
+def job_command(quarnel, hexfile, job_args, to_stdout, out):
+    """The shell command of one job, its output (file or stdout) at `out`."""
+    argv = [out if a == "OUT" else a for a in job_args]
+    return "%s %s %s" % (quarnel, hexfile, " ".join(argv)) + (" > " + out if to_stdout else "")
+
+
+def touch_command(quarnel, hexfile, work):
+    """What the design needs beyond copying: a new buffer the size of the
+    file's image, touched once."""
+    image = os.path.join(work, "image")
+    subprocess.run([quarnel, hexfile, image], check=True)
+    size = os.path.getsize(image)
+    os.remove(image)
+    return "dd if=/dev/zero of=/dev/null bs=%d count=1 status=none" % size
+
+
 def timed(command):
     """Wall and CPU seconds of a shell command and all its children."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -92,19 +108,12 @@ def main():
         for size in args.sizes:
             hexfile = os.path.join(work, "in.hex")
             subprocess.run([args.generator, size, hexfile], check=True)
-            image = os.path.join(work, "image")
-            subprocess.run([q, hexfile, image], check=True)
-            touch = "dd if=/dev/zero of=/dev/null bs=%d count=1 status=none" % (
-                os.path.getsize(image))
-            os.remove(image)
+            touch = touch_command(q, hexfile, work)
             for name, job_args, to_stdout in JOBS:
                 out = os.path.join(work, "out")
                 expected = os.path.join(work, "expected")
                 target = os.path.join(work, "target")
-                argv = [a if a != "OUT" else out for a in job_args]
-                mine = "%s %s %s" % (q, hexfile, " ".join(argv))
-                if to_stdout:
-                    mine += " > " + out
+                mine = job_command(q, hexfile, job_args, to_stdout, out)
                 # OUT: exactly what quarnel writes for this job.
                 subprocess.run(["sh", "-c", mine], check=True)
                 os.replace(out, expected)

@@ -17,19 +17,7 @@ namespace {
 
 // A hex text of `records` usual 16-byte records, CR LF ended.
 std::string HexText(std::size_t records) {
-  std::string text;
-  std::uint32_t state = 12345;
-  std::uint8_t data[16];
-  for (std::size_t r = 0; r < records; ++r) {
-    for (std::uint8_t& byte : data) {
-      state = state * 1103515245 + 12345;
-      byte = static_cast<std::uint8_t>(state >> 16);
-    }
-    text += hex_records::Record(0, static_cast<unsigned>(r << 4) & 0xFFFF, data,
-                                16);
-    text += "\r\n";
-  }
-  return text;
+  return hex_records::UsualRecords(records, 12345, {"\r\n"}).text;
 }
 
 void BM_DecodeHexRecord(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "tests/support/hex_records.h"
 
+#include <random>
+
 namespace hex_records {
 
 namespace {
@@ -33,6 +35,20 @@ std::string DataRecord(std::size_t count, unsigned seed) {
     data[i] = static_cast<std::uint8_t>(seed * 7 + i * 31);
   }
   return Record(0, seed & 0xFFFF, data, count);
+}
+
+TUsualRecords UsualRecords(std::size_t count, unsigned seed,
+                           const std::vector<std::string>& line_ends) {
+  TUsualRecords records;
+  std::mt19937 random(seed);
+  for (std::size_t r = 0; r < count; ++r) {
+    std::uint8_t data[16];
+    for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+    records.text += Record(random() % 6, random() & 0xFFFF, data, 16) +
+                    line_ends[r % line_ends.size()];
+    records.bytes.insert(records.bytes.end(), data, data + 16);
+  }
+  return records;
 }
 
 }  // namespace hex_records

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hex_records {
 
@@ -15,5 +16,15 @@ std::string Record(unsigned type, unsigned address, const std::uint8_t* data,
 // A data record of `count` bytes (1 to 16) made from `seed`, which also
 // gives its address: different seeds, different records.
 std::string DataRecord(std::size_t count, unsigned seed);
+
+// `count` records of 16 data bytes made from `seed` (of any type and
+// address), each followed by the next of `line_ends` in turn, and their
+// data bytes in file order.
+struct TUsualRecords {
+  std::string text;
+  std::vector<std::uint8_t> bytes;
+};
+TUsualRecords UsualRecords(std::size_t count, unsigned seed,
+                           const std::vector<std::string>& line_ends);
 
 }  // namespace hex_records

@@ -37,25 +37,8 @@ void ExpectSameRun(const std::string& text, std::size_t max_records = 64) {
       << "text: " << text;
 }
 
-// `count` usual records made from `seed`, with their data bytes.
-struct TRecords {
-  std::string text;
-  std::vector<std::uint8_t> bytes;
-};
-TRecords UsualRecords(std::size_t count, unsigned seed,
-                      const std::vector<std::string>& line_ends) {
-  TRecords records;
-  std::mt19937 random(seed);
-  for (std::size_t r = 0; r < count; ++r) {
-    std::uint8_t data[16];
-    for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
-    records.text +=
-        hex_records::Record(random() % 6, random() & 0xFFFF, data, 16) +
-        line_ends[r % line_ends.size()];
-    records.bytes.insert(records.bytes.end(), data, data + 16);
-  }
-  return records;
-}
+using hex_records::TUsualRecords;
+using hex_records::UsualRecords;
 
 TEST(RecordRuns, BuildTakesTheVectorPathWhereItHasOne) {
 #if defined(__x86_64__) || defined(__aarch64__) || defined(__wasm_simd128__)
@@ -67,7 +50,7 @@ TEST(RecordRuns, ValidRunsDecodeEveryRecordByBothPaths) {
   const std::vector<std::vector<std::string>> kLineEnds = {
       {"\r\n"}, {"\n"}, {"\r"}, {"\r\n", "\n", "\r"}};
   for (const auto& line_ends : kLineEnds) {
-    TRecords records = UsualRecords(20, 7, line_ends);
+    TUsualRecords records = UsualRecords(20, 7, line_ends);
     // Lower-case digits are digits too.
     for (std::size_t i = 40; i < 60; ++i) {
       if (records.text[i] >= 'A' && records.text[i] <= 'F') {
@@ -90,7 +73,7 @@ TEST(RecordRuns, ValidRunsDecodeEveryRecordByBothPaths) {
 // record alone is taken in vector registers just when the plain loop
 // takes it.
 TEST(RecordRuns, EveryCharacterReplacedByEveryByteStopsBothAlike) {
-  const TRecords records = UsualRecords(4, 11, {"\r\n", "\n"});
+  const TUsualRecords records = UsualRecords(4, 11, {"\r\n", "\n"});
   const std::size_t first_length = 45;  // the second record starts here
   for (const std::size_t start : {std::size_t{0}, first_length}) {
     for (std::size_t at = start; at < start + 46; ++at) {
@@ -119,7 +102,7 @@ TEST(RecordRuns, EveryCharacterReplacedByEveryByteStopsBothAlike) {
 // holds, but whose count says otherwise: no run takes it.
 TEST(RecordRuns, ACountOtherThanSixteenBreaksTheRun) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  const TRecords records = UsualRecords(4, 5, {"\r\n"});
+  const TUsualRecords records = UsualRecords(4, 5, {"\r\n"});
   for (const unsigned count : {0x00u, 0x0Fu, 0x11u, 0x20u, 0x90u, 0xF0u}) {
     std::string text = records.text;
     const unsigned checksum = std::stoul(text.substr(41, 2), nullptr, 16);
@@ -135,7 +118,7 @@ TEST(RecordRuns, ACountOtherThanSixteenBreaksTheRun) {
 // Where the text ends: the vector path leaves the last records to the
 // plain loop, which must take them just as it would have alone.
 TEST(RecordRuns, TextCutAtEveryLengthAndRecordLimitsAgree) {
-  const TRecords records = UsualRecords(6, 3, {"\r\n", "\r", "\n"});
+  const TUsualRecords records = UsualRecords(6, 3, {"\r\n", "\r", "\n"});
   for (std::size_t length = 0; length <= records.text.size(); ++length) {
     ExpectSameRun(records.text.substr(0, length));
   }
