@@ -1,7 +1,9 @@
 #include "ucommon/hex_file.h"
 
+#include "runtime/exceptions.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/record_layout.h"
+#include "ucommon/record_map.h"
 
 namespace {
 
@@ -21,4 +23,18 @@ void LoadHexFile(const std::string& path, TBinaryCollection& image) {
   TFileSource source(file);
   LoadHexImage(source, image);
   file.Close();
+}
+
+std::string MapHexFileJson(const std::string& path) {
+  try {
+    TInputFile file(path);
+    TFileSource source(file);
+    std::string json = RecordMapJson(MapRecords(source));
+    file.Close();
+    return json;
+  } catch (const Exception& failure) {
+    TRecordMap map;
+    map.failure = failure.Message();
+    return RecordMapJson(map);
+  }
 }

@@ -23,3 +23,8 @@ class TFileSource : public THexSource {
 // holding the file so that nobody writes it while it is read. The image is
 // sized from the file once, so the text is never held whole.
 void LoadHexFile(const std::string& path, TBinaryCollection& image);
+
+// The map of the records of the file at `path` (record_map.h) as JSON; a
+// file that cannot be opened or read gives a map of no records with the
+// failure's message.
+std::string MapHexFileJson(const std::string& path);

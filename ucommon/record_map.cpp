@@ -24,6 +24,9 @@ bool Field(std::string_view line, std::size_t at, std::size_t width,
   return true;
 }
 
+// The slot of records_by_type for the types the map does not name.
+constexpr unsigned kOtherTypes = 6;
+
 // An address record's value: its two bytes, the high one first.
 unsigned BigEndianWord(const std::uint8_t* bytes) {
   return unsigned{bytes[0]} << 8 | bytes[1];
@@ -64,13 +67,43 @@ class TFilled {
   std::map<std::uint64_t, std::uint64_t> FRanges;
 };
 
+// Where the data of a record goes, by the last extended address record:
+// under a segment base (and with none) the offset wraps at the segment's
+// 64 KiB, under a linear base the address wraps at 4 GiB.
+struct TPlacement {
+  bool linear = false;
+  std::uint64_t base = 0;
+
+  // The address of byte `i` of a record at `offset`.
+  std::uint64_t At(unsigned offset, std::size_t i) const {
+    if (linear) return (base + offset + i) & 0xFFFFFFFF;
+    return base + ((offset + i) & 0xFFFF);
+  }
+  // The addresses [Low(), High()) that a wrap goes round.
+  std::uint64_t Low() const { return linear ? 0 : base; }
+  std::uint64_t High() const {
+    return linear ? std::uint64_t{1} << 32 : base + 0x10000;
+  }
+};
+
+// A data record's bytes in `filled`: one piece, or two where its addresses
+// wrap. Returns whether any was filled already.
+bool Fill(TFilled& filled, const TPlacement& placement, unsigned offset,
+          std::size_t count) {
+  const std::uint64_t first = placement.At(offset, 0);
+  const std::uint64_t last = placement.At(offset, count - 1);
+  if (last >= first) return filled.Add(first, last + 1);
+  const bool before = filled.Add(first, placement.High());
+  return filled.Add(placement.Low(), last + 1) || before;
+}
+
 }  // namespace
 
 TRecordMap MapRecords(THexSource& source) {
   TRecordMap map;
   TLineScanner scanner(source);
   TFilled filled;
-  std::uint64_t base = 0;  // from the last extended address record
+  TPlacement placement;
   std::uint64_t previous_end = 0;
   bool seen_end_of_file = false;
   std::uint8_t bytes[kMaxRecordBytes];
@@ -88,36 +121,39 @@ TRecordMap MapRecords(THexSource& source) {
       }
       unsigned address = 0;
       unsigned type = 0;
-      // A record of no bytes is taken with whatever its other fields hold.
+      // A record whose address and type are not both whole in the line (a
+      // record of no bytes is taken with whatever they hold) is of no
+      // known type.
       const bool has_fields =
           Field(line, kAddressAt, 4, address) && Field(line, kTypeAt, 2, type);
+      if (!has_fields) type = kOtherTypes;
       ++map.records;
       if (seen_end_of_file) ++map.after_end_of_file;
-      ++map.records_by_type[has_fields && type < 6 ? type : 6];
+      ++map.records_by_type[type < kOtherTypes ? type : kOtherTypes];
       map.image_bytes += count;
-      if (!has_fields) continue;  // no bytes: their fields were never read
+      if (type != 0) map.bytes_of_other_types += count;
       switch (type) {
         case 0:
           if (count > 0) {
-            const std::uint64_t first = base + address;
-            if (first < previous_end) ++map.out_of_order;
-            if (filled.Add(first, first + count)) ++map.overlapping;
-            previous_end = first + count;
+            if (placement.At(address, 0) < previous_end) ++map.out_of_order;
+            if (Fill(filled, placement, address, count)) ++map.overlapping;
+            previous_end = placement.At(address, count - 1) + 1;
           }
           break;
         case 1:
           seen_end_of_file = true;
           break;
         case 2:
-          if (count == 2) base = std::uint64_t{BigEndianWord(bytes)} << 4;
+          if (count == 2)
+            placement = {false, std::uint64_t{BigEndianWord(bytes)} << 4};
           break;
         case 4:
-          if (count == 2) base = std::uint64_t{BigEndianWord(bytes)} << 16;
+          if (count == 2)
+            placement = {true, std::uint64_t{BigEndianWord(bytes)} << 16};
           break;
         default:
           break;
       }
-      if (type != 0) map.bytes_of_other_types += count;
     }
   } catch (const Exception& failure) {
     map.failure = failure.Message();

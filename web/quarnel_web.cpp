@@ -9,7 +9,6 @@
 #include "runtime/standard_streams.h"
 #include "ucommon/hex_file.h"
 #include "ucommon/output_format.h"
-#include "ucommon/record_map.h"
 
 namespace {
 
@@ -70,16 +69,7 @@ const char* quarnel_formats() {
 const char* quarnel_map(const char* path) {
   static std::string json;
   StartOnce();
-  try {
-    TInputFile file(path);
-    TFileSource source(file);
-    json = RecordMapJson(MapRecords(source));
-    file.Close();
-  } catch (const Exception& failure) {
-    TRecordMap map;
-    map.failure = failure.Message();
-    json = RecordMapJson(map);
-  }
+  json = MapHexFileJson(path);
   return json.c_str();
 }
 

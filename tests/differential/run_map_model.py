@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Holds the record map (the page's account of what a file holds) to its
+model, tests/e2e/record_map_model.py, field for field: on named cases whose
+figures are also written out here, on every fixture of the end-to-end
+cases, and on a few thousand generated files (a fixed seed) of every record
+type, count and address record, with checksums missing or cut, fields cut
+short, non-digits, every line end and Ctrl-Z.
+
+  run_map_model.py --map-records build/debug/map_records [--files N] [--seed S]
+"""
+
+import argparse
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import cases  # noqa: E402
+import record_map_model  # noqa: E402
+
+record = cases.record
+END = b":00000001FF"
+
+
+def data(address, count, fill=0xA5):
+    return record(bytes([fill]) * count, address)
+
+
+def crlf(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+# Each case: its text and the figures of its map that it pins (the rest is
+# held to the model like every file).
+NAMED = [
+    ("an end-of-file record without its checksum ends the file",
+     crlf(data(0, 4), b":00000001", data(4, 4)),
+     {"records_by_type": [2, 1, 0, 0, 0, 0, 0], "after_end_of_file": 1}),
+    ("a record of no bytes with non-digits in its address or type is of another type",
+     crlf(data(0, 4), b":00ZZZZ01FF", b":00000Z01FF", data(4, 4)),
+     {"records_by_type": [2, 0, 0, 0, 0, 0, 2], "after_end_of_file": 0}),
+    ("a record of no bytes cut inside its address or type is of another type",
+     crlf(b":00", b":0000", b":0000000", data(0, 1)),
+     {"records_by_type": [1, 0, 0, 0, 0, 0, 3], "after_end_of_file": 0}),
+    ("a one-byte extended segment address record changes nothing",
+     crlf(record(b"\x10\x00", 0, 2), record(b"\x20", 0, 2), data(0, 4)),
+     {"ranges": [[0x10000, 0x10004]], "bytes_of_other_types": 3}),
+    ("a three-byte extended linear address record changes nothing",
+     crlf(record(b"\x00\x01", 0, 4), record(b"\x00\x02\x00", 0, 4), data(0, 4)),
+     {"ranges": [[0x10000, 0x10004]], "bytes_of_other_types": 5}),
+    ("an address record of no bytes changes nothing",
+     crlf(record(b"\x00\x01", 0, 4), record(b"", 0, 4), record(b"", 0, 2), data(0, 4)),
+     {"ranges": [[0x10000, 0x10004]], "records_by_type": [1, 0, 1, 0, 2, 0, 0]}),
+    ("a data record of no bytes adds no range, gap or disorder",
+     crlf(data(0x20, 4), b":00010000FF", data(0x24, 4)),
+     {"ranges": [[0x20, 0x28]], "gaps": 0, "out_of_order": 0, "records_by_type": [3, 0, 0, 0, 0, 0, 0]}),
+    ("the bytes of an end-of-file record are bytes of other records",
+     crlf(data(0, 4), record(b"\x01\x02\x03", 0, 1), data(4, 4)),
+     {"bytes_of_other_types": 3, "image_bytes": 11, "after_end_of_file": 1}),
+    ("plain addresses wrap at 64 KiB",
+     crlf(data(0xFFF8, 16), data(0x0008, 4)),
+     {"ranges": [[0, 12], [0xFFF8, 0x10000]], "gaps": 1, "out_of_order": 0}),
+    ("addresses under a segment base wrap within its segment",
+     crlf(record(b"\x10\x00", 0, 2), data(0xFFFC, 8)),
+     {"ranges": [[0x10000, 0x10004], [0x1FFFC, 0x20000]], "gaps": 1}),
+    ("addresses under a linear base cross 64 KiB",
+     crlf(record(b"\x00\x00", 0, 4), data(0xFFF8, 16)),
+     {"ranges": [[0xFFF8, 0x10008]], "gaps": 0}),
+    ("addresses under a linear base wrap at 4 GiB",
+     crlf(record(b"\xFF\xFF", 0, 4), data(0xFFFC, 8), data(0x0004, 4)),
+     {"ranges": [[0, 4], [0xFFFF0004, 0xFFFF0008], [0xFFFFFFFC, 0x100000000]],
+      "out_of_order": 0, "overlapping": 0}),
+    ("a wrapped record overlaps what its second piece meets",
+     crlf(data(0x0000, 4), data(0xFFFE, 4)),
+     {"ranges": [[0, 4], [0xFFFE, 0x10000]], "overlapping": 1, "out_of_order": 0}),
+    ("a record of no bytes needs no checksum, a record of bytes its whole checksum",
+     crlf(data(0, 1), b":00000001", b":0000000", b":01000000FF", data(2, 1)),
+     {"records_by_type": [1, 1, 0, 0, 0, 0, 1], "records": 3, "failure": "Checksum error 0x0"}),
+    ("a fault ends the map with the reader's message",
+     crlf(data(0, 4), b":0300300002337A1F", data(4, 4)),
+     {"records": 1, "failure": "Checksum error 0x1E"}),
+    ("Ctrl-Z ends the input quietly",
+     crlf(data(0, 4)) + b"\x1A" + crlf(data(4, 4)),
+     {"records": 1, "failure": ""}),
+    ("a line of another kind",
+     crlf(data(0, 4)) + b"\r\n",
+     {"records": 1, "failure": "Invalid hex file or file corrupted"}),
+]
+
+
+def with_checksum_cut(line, rng):
+    """`line` with its checksum dropped or cut to one digit where the digits
+    there still match: a record of bytes fails all the same."""
+    checksum = int(line[-2:], 16)
+    if checksum == 0 and rng.random() < 0.5:
+        return line[:-2]
+    if checksum < 16:
+        return line[:-2] + b"%X" % checksum
+    return line
+
+
+def random_line(rng, state):
+    """One line of a generated file: mostly records the reader accepts."""
+    roll = rng.random()
+    if roll < 0.008:
+        return b""  # an empty line: a fault
+    if roll < 0.02:
+        line = record(bytes(rng.randrange(256) for _ in range(rng.randrange(17))), rng.randrange(65536))
+        cut = rng.randrange(len(line) + 1)
+        return line[:cut]  # cut inside a field: most fail, some hold
+    if roll < 0.05:
+        return rng.choice([b":00ZZZZ01FF", b":00000Z01", b":00", b":0", b":", b":00000001",
+                           b":0000000", b":000000", b":00010000FF", b" :00000001FF",
+                           b":11ZZ", b":01FF", b":01000000FF", b":0300300002337A1F",
+                           b":03 0300002337A1E"])
+    if roll < 0.22:
+        kind = rng.choice([2, 4])
+        count = rng.choice([2, 2, 2, 0, 1, 3])
+        value = rng.choice([0x0000, 0x0001, 0x1000, 0xFFFF, 0xF000, rng.randrange(65536)])
+        line = record(bytes([value >> 8, value & 0xFF, 0x00])[:count], rng.randrange(65536), kind)
+    elif roll < 0.30:
+        kind = rng.choice([1, 3, 5, 6, 0x1F, 0xFF])
+        line = record(bytes(rng.randrange(256) for _ in range(rng.randrange(5))), rng.randrange(65536), kind)
+    else:
+        count = rng.randrange(17)
+        if rng.random() < 0.5:
+            address = state["next"]
+        else:
+            address = rng.choice([0, 0xFFF8, 0xFFF0, 0xFFFF, rng.randrange(65536)])
+        state["next"] = (address + count) & 0xFFFF
+        line = record(bytes(rng.randrange(256) for _ in range(count)), address)
+    if rng.random() < 0.01:
+        line = with_checksum_cut(line, rng)
+    if rng.random() < 0.05:
+        line = line.lower()
+    if rng.random() < 0.05:
+        line += b"  trailing text"
+    return line
+
+
+def random_file(rng):
+    state = {"next": 0}
+    out = b""
+    for _ in range(rng.randrange(1, 40)):
+        out += random_line(rng, state) + rng.choice([b"\n", b"\r", b"\r\n"])
+    roll = rng.random()
+    if roll < 0.05:
+        out += b"\x1A" + random_line(rng, state)
+    elif roll < 0.10:
+        cut = rng.randrange(len(out) + 1)
+        out = out[:cut] + b"\x1A" + out[cut:]
+    elif roll < 0.15:
+        out = out.rstrip(b"\r\n")
+    return out
+
+
+def fixtures():
+    """Every fixture file of the end-to-end cases that is given as bytes."""
+    seen = set()
+    for case in cases.CASES:
+        for name, content in case.files.items():
+            if isinstance(content, bytes) and content not in seen and len(content) < (1 << 20):
+                seen.add(content)
+                yield "e2e %s: %s" % (case.name, name), content
+
+
+def mapped(tool, texts, directory):
+    """The map's JSON of each text, from the native program."""
+    paths = []
+    for index, text in enumerate(texts):
+        path = os.path.join(directory, "%d.hex" % index)
+        with open(path, "wb") as f:
+            f.write(text)
+        paths.append(path)
+    maps = []
+    for at in range(0, len(paths), 400):
+        run = subprocess.run([tool] + paths[at:at + 400], capture_output=True, check=True)
+        maps += [json.loads(line) for line in run.stdout.decode().splitlines()]
+    for path in paths:
+        os.remove(path)
+    return maps
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--map-records", required=True, help="the native map's printer")
+    parser.add_argument("--files", type=int, default=4000)
+    parser.add_argument("--seed", type=int, default=37)
+    options = parser.parse_args()
+    rng = random.Random(options.seed)
+    named = [(name, text) for name, text, _ in NAMED]
+    inputs = named + list(fixtures()) + [
+        ("generated file %d" % i, random_file(rng)) for i in range(options.files)]
+    problems = []
+    for name, text, pinned in NAMED:
+        expected = record_map_model.model(text)
+        for field, figure in pinned.items():
+            if expected[field] != figure:
+                problems.append("%s: the model gives %s %r, the case %r" % (name, field, expected[field], figure))
+    with tempfile.TemporaryDirectory(prefix="quarnel-map-") as directory:
+        maps = mapped(os.path.abspath(options.map_records), [text for _, text in inputs], directory)
+    for (name, text), got in zip(inputs, maps):
+        expected = record_map_model.model(text)
+        for field in expected:
+            if got.get(field) != expected[field]:
+                problems.append("%s: %s is %r, the model's %r\n  file: %s"
+                                % (name, field, got.get(field), expected[field], cases.show(text)))
+        if set(got) != set(expected):
+            problems.append("%s: the map's fields %s, the model's %s" % (name, sorted(got), sorted(expected)))
+    for problem in problems[:20]:
+        print("FAIL " + problem)
+    faulty = sum(1 for m in maps if m["failure"])
+    records = sum(m["records"] for m in maps)
+    print("%d problems; %d files (%d named, %d ending at a fault), %d records mapped"
+          % (len(problems), len(inputs), len(NAMED), faulty, records))
+    return 1 if problems or len(maps) != len(inputs) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
