@@ -1030,12 +1030,13 @@ add(Case("every_read_failing_on_a_large_input", [],
          platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 
 
-def status_query_failures(args, old, whole):
+def status_query_failures(args, old, whole, failures):
     """Fails the n-th status query (newfstatat, behind stat and fstat) with
     EIO, for every n the program reaches, with an old file at the target
-    `args[1]`: each run either gives its error line and leaves the old file
-    as it was, or writes the whole output and nothing else; never the new
-    output over the old file's tail."""
+    `args[1]`: each run either writes the whole output and nothing else, or
+    gives one of the outputs `failures` and leaves the old file as it was;
+    never the new output over the old file's tail. Each of `failures` must
+    arise for some n."""
     def sweep(context):
         target = os.path.join(context.root, args[1])
 
@@ -1050,16 +1051,22 @@ def status_query_failures(args, old, whole):
         if run.stdout or written != whole:
             return ["the run without failures: stdout %s" % show(run.stdout)]
         problems = []
+        seen = set()
         for n in range(loader + 1, most + 1):
             run, _, _, written = run_failing("error=EIO:when=%d" % n)
             if run.returncode != 0 or run.stderr:
                 problems.append("newfstatat %d: exit %d" % (n, run.returncode))
-            elif run.stdout.startswith(b"Error: ") and written != old:
-                problems.append("newfstatat %d: %s, the target changed to %s"
-                                % (n, show(run.stdout), show(written, 80)))
-            elif not run.stdout.startswith(b"Error: ") and written != whole:
+            elif run.stdout in failures:
+                seen.add(run.stdout)
+                if written != old:
+                    problems.append("newfstatat %d: %s, the target changed to %s"
+                                    % (n, show(run.stdout), show(written, 80)))
+            elif run.stdout or written != whole:
                 problems.append("newfstatat %d: stdout %s, the target %s"
                                 % (n, show(run.stdout), show(written, 80)))
+        for failure in failures:
+            if failure not in seen:
+                problems.append("no status query gave %s" % show(failure))
         return problems[:5]
     return sweep
 
@@ -1092,8 +1099,12 @@ OLD_TARGET = b"old contents that must never show behind the new\n" * 2000
 for flag in FORMS:
     add(Case("every_status_query_failing_with_an_old_target_%s" % flag, [],
              files={"nine.hex": NINE_HEX},
-             sweep=status_query_failures(["nine.hex", "out.txt", flag],
-                                         OLD_TARGET, NINE_FILE[flag]),
+             # The input's existence test, and the opened target's query: a
+             # fault of the write, not of the read.
+             sweep=status_query_failures(
+                 ["nine.hex", "out.txt", flag], OLD_TARGET, NINE_FILE[flag],
+                 [error(b'Unable to locate source file "nine.hex"') + USAGE,
+                  error(b"Unknown Run-Time error : 160")]),
              platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
 def first_own_read(context, args):
@@ -1107,6 +1118,15 @@ def target_close(context, args):
     """The number of the close that releases the target `args[1]`, as a
     run's opens and closes show it (the sanitizers' runtimes close files of
     their own)."""
+    return close_of(context, args, args[1])
+
+
+def input_close(context, args):
+    """The number of the close that releases the input `args[0]`."""
+    return close_of(context, args, args[0])
+
+
+def close_of(context, args, name):
     with tempfile.NamedTemporaryFile(dir=context.root) as log:
         subprocess.run([STRACE, "-qq", "-o", log.name, "-e", "trace=openat,close"]
                        + context.command + args, cwd=context.root,
@@ -1115,14 +1135,14 @@ def target_close(context, args):
         closes, target = 0, None
         for line in open(log.name, "rb"):
             opened = re.match(rb'openat\(AT_FDCWD, "%s", .*\) = (\d+)$'
-                              % re.escape(args[1].encode()), line)
+                              % re.escape(name.encode()), line)
             if opened:
                 target = opened.group(1)
             elif line.startswith(b"close("):
                 closes += 1
                 if target is not None and line.startswith(b"close(%s)" % target):
                     return closes
-    raise RuntimeError("the target %s was never closed" % args[1])
+    raise RuntimeError("%s was never closed" % name)
 
 
 # close is where network file systems and quotas report that written
@@ -1135,6 +1155,46 @@ for flag, code, text in [(flag, "EIO", b"Unknown Run-Time error : 160")
                                  "error=" + code, error(text),
                                  {"out.txt": NINE_FILE[flag]}, which=target_close),
              platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+# The input's close comes after it was read whole: its failure loses
+# nothing, and nothing is reported.
+for args, stdout, outputs in [(["nine.hex", "screen", "-c"], NINE_SCREEN["-c"], {}),
+                              (["nine.hex", "out.txt", "-8"], b"", {"out.txt": NINE_FILE["-8"]})]:
+    add(Case("failed_close_of_the_input_%s" % args[1], [], files={"nine.hex": NINE_HEX},
+             sweep=injected_once(args, "close", "error=EIO", stdout, outputs,
+                                 which=input_close),
+             platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+
+def first_own_write(context, args):
+    """The number of the program's first write of its own."""
+    _, _, loader = traced(context, "write", args)
+    return loader + 1
+
+
+ESCAPED_DISK_FULL = re.compile(rb"exception at [0-9A-F]{8}:\nDisk Full\.\r\n")
+
+
+def escaped_report(args):
+    """Standard output's final push, the run step's last act, is refused:
+    the failure escapes the run step, and its report (the next write) is
+    the whole output, ended by CR LF; the exit status stays 0."""
+    def sweep(context):
+        inject = "error=ENOSPC:when=%d" % first_own_write(context, args)
+        run, _, _ = traced(context, "write", args, inject)
+        if run.returncode == 0 and not run.stderr and ESCAPED_DISK_FULL.fullmatch(run.stdout):
+            return []
+        return ["exit %d, stdout %s, stderr %s"
+                % (run.returncode, show(run.stdout), show(run.stderr))]
+    return sweep
+
+
+# The usage text, and an error line with it: each fits one buffer, pushed
+# out once at the end.
+for name, args in [("usage", []), ("error_line", ["missing.hex", "screen"])]:
+    add(Case("final_push_refused_after_the_%s" % name, [],
+             sweep=escaped_report(args), platforms=LINUX,
+             tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
 # A file system without locks (NFS without its lock service) converts
 # without the hold.

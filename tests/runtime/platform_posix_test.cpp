@@ -1,11 +1,15 @@
 #include <fcntl.h>
+#include <fenv.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +215,69 @@ TEST(InstallFaultHandlers, StackOverflowIsReported) {
     message = failure.Message();
   }
   EXPECT_EQ(message, "Access violation");
+}
+
+// The message of what `step` raises.
+std::string MessageOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Exception& failure) {
+    return failure.Message();
+  }
+  return "nothing raised";
+}
+
+volatile int bus_result;  // keeps the faulting read from being dropped
+
+// Called through volatile pointers: routines that only fault are known not
+// to throw, and the optimiser would drop the handlers around their calls.
+__attribute__((noinline, no_sanitize("address", "undefined"))) int ReadByte(
+    const volatile char* at) {
+  return *at;
+}
+int (*volatile const ReadAt)(const volatile char*) = ReadByte;
+
+__attribute__((noinline)) double MultiplyNow(double a, double b) {
+  return a * b;
+}
+double (*volatile const Multiply)(double, double) = MultiplyNow;
+
+// A bus error in the program's own code (a mapped file's page past its
+// end) reads as an access violation, as SIGSEGV does; trapped floating-point
+// overflow and underflow read as themselves.
+TEST(InstallFaultHandlers, BusErrorsAndFloatingPointTraps) {
+  if (!FaultsUnwind()) {
+    GTEST_SKIP() << "the emulator's signal frames cannot be unwound here";
+  }
+  platform::InstallFaultHandlers();
+  char name[] = "/tmp/quarnel-bus-XXXXXX";
+  const int file = ::mkstemp(name);
+  ASSERT_GE(file, 0);
+  ::unlink(name);
+  // The file is empty: its first page lies past its end.
+  void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, file, 0);
+  ::close(file);
+  ASSERT_NE(page, MAP_FAILED);
+  EXPECT_EQ(MessageOf([&] { bus_result = ReadAt(static_cast<char*>(page)); }),
+            "Access violation");
+  ::munmap(page, 4096);
+
+#if defined(__x86_64__)
+  const struct {
+    int trap;
+    double a, b;
+    const char* message;
+  } traps[] = {{FE_OVERFLOW, DBL_MAX, 2.0, "Floating point overflow"},
+               {FE_UNDERFLOW, DBL_MIN, DBL_MIN, "Floating point underflow"}};
+  for (const auto& t : traps) {
+    volatile double result = 0;
+    ASSERT_NE(::feenableexcept(t.trap), -1);
+    const std::string message = MessageOf([&] { result = Multiply(t.a, t.b); });
+    ::fedisableexcept(FE_ALL_EXCEPT);
+    ::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(message, t.message);
+  }
+#endif
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(FormatRunErrorReport, RoomForTheLongestWalk) {
 #ifndef _WIN32
 // The run-time error report ends the process, so it is made in a child
 // (a death test) whose standard output is `target`, after text that is
-// still pending on standard output, from 30 calls deep.
+// still pending on standard output, from `depth` calls deep.
 // Called through a pointer, so that the calls down to it are not taken for
 // an endless recursion.
 void (*volatile const Report)(std::uint16_t, const void*) = ReportRunError;
@@ -188,12 +188,12 @@ __attribute__((noinline)) void ReportFromDepth(int depth) {
   }
 }
 
-void ReportInChild(int target) {
+void ReportInChild(int target, int depth) {
   EXPECT_EXIT(
       {
         ::dup2(target, 1);
         StdOut().Write("pending text");
-        ReportFromDepth(30);
+        ReportFromDepth(depth);
       },
       ::testing::ExitedWithCode(203), "");
 }
@@ -209,13 +209,13 @@ std::size_t CallerLines(const std::string& text) {
   return lines - 1;  // the address line
 }
 
-// Standard output's pending text goes out first; then the report, with all
-// the callers when standard output is a file, the innermost 9 on a console.
+// Standard output's pending text goes out first; then the report, with the
+// innermost 257 callers when standard output is a file, 9 on a console.
 TEST(ReportRunError, AfterPendingTextWithCallersForItsStream) {
   char name[] = "/tmp/quarnel-report-XXXXXX";
   const int file = ::mkstemp(name);
   ASSERT_GE(file, 0);
-  ReportInChild(file);
+  ReportInChild(file, 300);
   std::string written(8192, '\0');
   written.resize(static_cast<std::size_t>(
       ::pread(file, written.data(), written.size(), 0)));
@@ -224,11 +224,11 @@ TEST(ReportRunError, AfterPendingTextWithCallersForItsStream) {
   ASSERT_EQ(written.rfind("pending textRuntime error 203 at $00000000\r\n", 0),
             0u)
       << written;
-  EXPECT_GT(CallerLines(written), 30u);
+  EXPECT_EQ(CallerLines(written), 257u);
 
   const TPseudoTerminal pty;
   ASSERT_TRUE(pty.IsOpen());
-  ReportInChild(pty.terminal);
+  ReportInChild(pty.terminal, 30);
   std::string shown(8192, '\0');
   const ssize_t got = ::read(pty.master, shown.data(), shown.size());
   ASSERT_GT(got, 0);

@@ -372,7 +372,8 @@ TEST(LoadHexImage, RoomForAFullRecordAfterAShortOne) {
 // Within a full record's room of the largest length a record is decoded
 // aside and appended by its true size: the image holds exactly the bytes of
 // the records, never room of its own left as it was. One byte too many is
-// refused, the records before it kept.
+// refused, the records before it kept, also where a reserve larger than
+// the largest length was asked for first (it gives no room beyond it).
 TEST(LoadHexImage, NearTheLargestLengthRecordsAreAppendedByTheirSize) {
   constexpr TBinaryCollection::TLength kLargest = 40;
   const struct {
@@ -392,17 +393,21 @@ TEST(LoadHexImage, NearTheLargestLengthRecordsAreAppendedByTheirSize) {
           "\n";
       if (c.fits || i + 1 < c.counts.size()) kept += c.counts[i];
     }
-    TBinaryCollection image(kLargest);
-    TTextSource source(text);
-    const std::string outcome =
-        Outcome(image, [&] { LoadHexImage(source, image); });
-    const std::string whole = Load(text);
-    if (c.fits) {
-      EXPECT_EQ(outcome, whole) << text;
-    } else {
-      EXPECT_EQ(outcome, "error: Out of memory") << text;
-      // Each byte shows as two digits and a space.
-      EXPECT_EQ(Outcome(image, [] {}), whole.substr(0, 3 * kept - 1)) << text;
+    for (const std::uint64_t reserve : {0, 100}) {
+      TBinaryCollection image(kLargest);
+      image.Reserve(reserve);
+      TTextSource source(text);
+      const std::string outcome =
+          Outcome(image, [&] { LoadHexImage(source, image); });
+      const std::string whole = Load(text);
+      if (c.fits) {
+        EXPECT_EQ(outcome, whole) << text << reserve;
+      } else {
+        EXPECT_EQ(outcome, "error: Out of memory") << text << reserve;
+        // Each byte shows as two digits and a space.
+        EXPECT_EQ(Outcome(image, [] {}), whole.substr(0, 3 * kept - 1))
+            << text << reserve;
+      }
     }
   }
 }
