@@ -24,8 +24,9 @@ packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
           # preloader, wine32 cannot place itself under the emulator.
           wine32:i386 wine32-preloader:i386 qemu-user-static
           debhelper dpkg-dev lintian autopkgtest
-          # The completions are tested in their own shells.
-          zsh fish
+          # The completions are tested in their own shells, bash's with the
+          # bash-completion package's wrappers loaded, as users have it.
+          zsh fish bash-completion
           # The web page: built with emscripten, run under node and in a
           # real headless browser.
           emscripten nodejs chromium chromium-driver python3-selenium

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 FILES = ["fw:v1.hex", "a=b.hex", "fw.hex", "my firmware.hex", "notes.txt",
-         "screenshot.png"]
+         "screenshot.png", "a:b:c.hex"]
 
 # What is typed before TAB, and the line after it.
 CASES = [
@@ -29,7 +29,21 @@ CASES = [
     ("quarnel my\\ fi", "quarnel my\\ firmware.hex "),
     ("quarnel fw.hex sc", "quarnel fw.hex screen"),
     ("quarnel fw.hex screen -", "quarnel fw.hex screen -"),
+    # A redirection's target with ":" or "=" in it, and a name with two.
+    ("quarnel fw.hex screen > fw:v", "quarnel fw.hex screen > fw:v1.hex "),
+    ("quarnel fw.hex screen >a=", "quarnel fw.hex screen >a=b.hex "),
+    ("quarnel a:b:", "quarnel a:b:c.hex "),
+    ("quarnel fw.hex a:b:", "quarnel fw.hex a:b:c.hex "),
+    # After the bash-completion package's command wrappers.
+    ("nice quarnel fw.hex sc", "nice quarnel fw.hex screen"),
+    ("sudo quarnel fw.hex sc", "sudo quarnel fw.hex screen"),
+    ("time quarnel fw.hex sc", "time quarnel fw.hex screen"),
+    ("nice -n5 quarnel fw:v", "nice -n5 quarnel fw:v1.hex "),
+    ("sudo quarnel fw.hex screen c", "sudo quarnel fw.hex screen c "),
 ]
+
+# Where the bash-completion package keeps its loader, as users have it.
+BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 
 TIMEOUT_SECONDS = 30
 
@@ -70,6 +84,9 @@ class Terminal:
 
 def main():
     completion = os.path.abspath(sys.argv[1])
+    if not os.path.exists(BASH_COMPLETION):
+        print("FAIL: the bash-completion package is not installed (%s)" % BASH_COMPLETION)
+        return 1
     failed = 0
     with tempfile.TemporaryDirectory() as directory:
         for name in FILES:
@@ -77,6 +94,7 @@ def main():
         terminal = Terminal(directory)
         # Ctrl-T shows the line between markers; the typed command differs
         # from what it prints, so its echo is never taken for the answer.
+        terminal.send("source '%s'\n" % BASH_COMPLETION)
         terminal.send("source '%s'\n" % completion)
         terminal.send("bind -x '\"\\C-t\": printf \"\\nLINE[%s]END\\n\" "
                       "\"$READLINE_LINE\"'\n")
