@@ -84,9 +84,12 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   got = 0;
   if (handle != kInput) return kInvalidHandle;
   constexpr std::size_t kLargest = 1 << 30;
-  got = static_cast<std::size_t>(
-      HostRead(static_cast<char*>(buffer),
-               static_cast<int>(size < kLargest ? size : kLargest)));
+  // The host gives -1 when the file can no longer be read (changed or
+  // removed since it was chosen).
+  const int read = HostRead(static_cast<char*>(buffer),
+                            static_cast<int>(size < kLargest ? size : kLargest));
+  if (read < 0) return kReadFault;
+  got = static_cast<std::size_t>(read);
   return kNoFailure;
 }
 

@@ -2,11 +2,13 @@
 // the user chose, off the page's own thread. It follows the module's code
 // (QuarnelModule) in the same script.
 //
-// Messages from the page: {run: {file, jobs: [[argument, ...], ...]}}.
-// Messages to the page: {ready: {formats, usage}}, {progress: {read, size}},
-// {result: {index, stdout, target, targetName}} for each job (Blobs),
-// {map: {...}} and {done: true}; {failed: text} when the browser itself
-// could not go on (its memory, most often).
+// Messages from the page: {run: {id, file, jobs: [[argument, ...], ...]}}.
+// Messages to the page: {ready: {formats, usage}}, and for the run `id`
+// {progress: {read, size}}, {result: {index, stdout, target, targetName}}
+// for each job (Blobs), {map: {...}} and {done: true}; {unreadable: true}
+// when the file can no longer be read (changed or removed since it was
+// chosen); {failed: text} when the browser itself could not go on (its
+// memory, most often).
 "use strict";
 
 const streams = { stdout: 1, stderr: 2, target: 4 };
@@ -19,6 +21,8 @@ const host = {
   pieces: new Map(),  // stream -> Uint8Array copies, in order
   targetName: null,
   lastReport: 0,
+  run: 0,  // the id of the run in progress, on every message
+  unreadable: false,
 
   hasFile(path) {
     return this.input !== null && path === this.input.name;
@@ -31,13 +35,22 @@ const host = {
     const size = Math.min(view.length, left);
     if (size <= 0) return 0;
     const slice = this.input.slice(this.position, this.position + size);
-    view.set(new Uint8Array(this.reader.readAsArrayBuffer(slice)));
-    this.position += size;
+    let bytes;
+    try {
+      bytes = new Uint8Array(this.reader.readAsArrayBuffer(slice));
+    } catch (failure) {
+      // The browser refuses a file changed or removed since it was chosen:
+      // a read fault for the program, and the page is told once.
+      this.unreadable = true;
+      return -1;
+    }
+    view.set(bytes);
+    this.position += bytes.length;
     if (this.position - this.lastReport >= (4 << 20) || this.position === this.input.size) {
       this.lastReport = this.position;
-      postMessage({ progress: { read: this.position, size: this.input.size } });
+      postMessage({ run: this.run, progress: { read: this.position, size: this.input.size } });
     }
-    return size;
+    return bytes.length;
   },
   create(path) {
     this.targetName = path;
@@ -79,12 +92,19 @@ async function start() {
 }
 
 onmessage = async (event) => {
-  const { file, jobs } = event.data.run;
+  const { id, file, jobs } = event.data.run;
+  host.run = id;
+  host.unreadable = false;
   try {
     for (let index = 0; index < jobs.length; ++index) {
       host.reset(file);
       run(jobs[index]);
+      if (host.unreadable) {
+        postMessage({ run: id, unreadable: true });
+        return;
+      }
       postMessage({
+        run: id,
         result: {
           index,
           stdout: host.taken(streams.stdout),
@@ -96,10 +116,14 @@ onmessage = async (event) => {
     host.reset(file);
     const map = JSON.parse(quarnel.UTF8ToString(quarnel.ccall(
       "quarnel_map", "number", ["string"], [file.name])));
-    postMessage({ map });
-    postMessage({ done: true });
+    if (host.unreadable) {
+      postMessage({ run: id, unreadable: true });
+      return;
+    }
+    postMessage({ run: id, map });
+    postMessage({ run: id, done: true });
   } catch (failure) {
-    postMessage({ failed: String(failure && failure.message || failure) });
+    postMessage({ run: id, failed: String(failure && failure.message || failure) });
   }
 };
 

@@ -219,8 +219,10 @@ def main():
                         if figure not in figures:
                             problems.append("out_of_order.hex: the map lacks %r in %r"
                                             % (figure, figures[:400]))
+            problems += changed_after_chosen(driver, directory)
             if options.generator:
                 problems += large_file(driver, binary, options.generator, directory)
+                problems += new_choice_while_converting(driver, binary, directory)
             out = requests_out(driver)
             if out:
                 problems.append("requests left the page: %s" % out[:5])
@@ -268,6 +270,111 @@ def large_file(driver, binary, generator, directory):
         problems.append("large.hex: saved %d bytes (CRC %08X), the command %d (%08X)"
                         % (got_size, got_crc, size, crc))
     print("large.hex: 64 MiB of image converted in the page in %.1f s" % seconds)
+    return problems
+
+
+# Counts the page's runs: each time its state turns to "working".
+COUNT_RUNS = """
+window.runsStarted = 0;
+new MutationObserver(() => {
+  if (document.body.dataset.state === "working" && window.lastState !== "working") ++window.runsStarted;
+  window.lastState = document.body.dataset.state;
+}).observe(document.body, { attributes: true, attributeFilter: ["data-state"] });
+"""
+
+
+def state(driver):
+    return driver.execute_script("return document.body.dataset.state;")
+
+
+def changed_after_chosen(driver, directory):
+    """A file changed, or removed, on disk after it was chosen and then
+    converted again (a new form chosen): one message that it can no longer
+    be read, nothing of it shown or offered, and no run tried again."""
+    problems = []
+    for change in ("changed", "removed"):
+        path = os.path.join(directory, "%s.hex" % change)
+        with open(path, "wb") as f:
+            f.write(cases.NINE_HEX)
+        if convert(driver, path, "screen", "-b") != "done":
+            return ["%s.hex: the page failed before the file changed" % change]
+        time.sleep(1.1)  # a modification time the browser can tell apart
+        if change == "changed":
+            with open(path, "wb") as f:
+                f.write(cases.NINE_HEX + cases.NINE_HEX)
+        else:
+            os.remove(path)
+        driver.execute_script(COUNT_RUNS)
+        Select(driver.find_element("id", "format")).select_by_value("-c")
+        WebDriverWait(driver, 30, poll_frequency=0.05).until(
+            lambda d: state(d) in ("done", "failed"))
+        time.sleep(1.0)  # long enough for dozens of retries
+        status = driver.execute_script("return document.getElementById('status').textContent;")
+        runs = driver.execute_script("return window.runsStarted;")
+        if state(driver) != "failed" or "can no longer be read" not in status:
+            problems.append("%s.hex: the page says %r (%s)" % (change, status, state(driver)))
+        if runs != 1:
+            problems.append("%s.hex: %d runs after one change of form" % (change, runs))
+        if shown_bytes(driver) or saved(driver, "save") is not None or saved(driver, "save-raw") is not None:
+            problems.append("%s.hex: something of the file is still shown or offered" % change)
+    return problems
+
+
+def new_choice_while_converting(driver, binary, directory):
+    """While the large file converts (its text on the screen), another form
+    (its raw bytes, to a file), and another file, are chosen: what the page
+    ends with, shown and offered, is the last choice's alone, and nothing
+    of an earlier run arrives after it."""
+    problems = []
+    large = os.path.join(directory, "large.hex")
+    nine = os.path.join(directory, "nine.hex")
+    with open(os.path.join(directory, "large.bin"), "rb") as f:
+        large_bytes = f.read()
+    large_crc = (zlib.crc32(large_bytes), len(large_bytes))
+    del large_bytes
+    chooser = driver.find_element("id", "file")
+    for second in ("form", "file"):
+        Select(driver.find_element("id", "target")).select_by_value("screen")
+        Select(driver.find_element("id", "format")).select_by_value("-t")
+        driver.execute_script("arguments[0].value = '';", chooser)
+        chooser.send_keys(large)
+        time.sleep(0.5)
+        if state(driver) != "working":
+            problems.append("%s: the large file was not converting when the new choice came (%s)"
+                            % (second, state(driver)))
+        if second == "form":
+            Select(driver.find_element("id", "target")).select_by_value("file")
+            Select(driver.find_element("id", "format")).select_by_value("-b")
+        else:
+            driver.execute_script("arguments[0].value = '';", chooser)
+            chooser.send_keys(nine)
+        WebDriverWait(driver, 300, poll_frequency=0.05).until(
+            lambda d: state(d) in ("done", "failed"))
+        # Long enough for the first run to have ended, had it gone on.
+        time.sleep(3)
+        if state(driver) != "done":
+            problems.append("%s: the page ends %s" % (second, state(driver)))
+            continue
+        shown_map = driver.execute_script("return document.getElementById('map').textContent;")
+        link = driver.execute_script("return document.getElementById('save').download;")
+        if second == "form":
+            got = tuple(driver.execute_async_script(CRC_LINK, "save"))
+            if shown_bytes(driver) or got != large_crc or link != "large.bin":
+                problems.append("form: shows %r, offers %s of %d bytes as %r; the raw bytes are %d"
+                                % (shown_bytes(driver)[:80], got[0], got[1], link, large_crc[1]))
+            if "The image: %d bytes" % large_crc[1] not in shown_map:
+                problems.append("form: the map shows %r" % shown_map[:200])
+            continue
+        stdout, _ = native(binary, directory, "nine.hex", "screen", "-t")
+        if shown_bytes(driver) != stdout or saved(driver, "save") != stdout \
+                or link != "nine-screen.txt":
+            problems.append("file: shows %r, offers %r as %r; the last choice's %r"
+                            % (shown_bytes(driver)[:80], (saved(driver, "save") or b"")[:80],
+                               link, stdout))
+        if saved(driver, "save-raw") != cases.NINE:
+            problems.append("file: offers the raw bytes %r" % (saved(driver, "save-raw") or b"")[:80])
+        if "The image: 9 bytes" not in shown_map:
+            problems.append("file: the map shows %r" % shown_map[:200])
     return problems
 
 
