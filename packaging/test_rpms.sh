@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Tests each rpm that build_packages.sh made: rpmlint (with the answers of
-# packaging/rpmlint.toml), then installed into a scratch root of its own,
+# Tests each rpm that build_packages.sh made: rpmlint, failing on any
+# warning (with the answers of packaging/rpmlint.toml), then installed into a scratch root of its own,
 # verified (rpm -V), the bundled example converted and the end-to-end suite
 # run on the installed program (another architecture's under qemu-user),
 # removed (rpm -e), and nothing of it left behind. The suites run side by
@@ -18,7 +18,8 @@ rpms=()
 for name in "${names[@]}"; do
   rpms+=("$out/quarnel-$release_version-1.$(release_static_rpm "$name").rpm")
 done
-rpmlint -c "$release_src/packaging/rpmlint.toml" "${rpms[@]}" || fail "rpmlint"
+# Any warning fails, on every architecture.
+rpmlint --strict -c "$release_src/packaging/rpmlint.toml" "${rpms[@]}" || fail "rpmlint"
 
 # What the example gives natively, for every architecture to match.
 reference=$(mktemp)
