@@ -54,14 +54,18 @@ WXS = """<?xml version="1.0" encoding="utf-8"?>
 </Wix>
 """
 
-# The system PATH gets the folder at its end on install ("=" sets it,
-# "*" in the system's environment) and loses it on removal ("-").
+# The system PATH gets the folder on install ("=" sets it, "*" in the
+# system's environment) and loses it on removal ("-"). Put before the rest:
+# wine's installer, removing an appended folder, keeps the ";" before it,
+# and a console stops its search at the empty entry that leaves; removing a
+# prepended one leaves the PATH as it was. Nothing in the folder shadows a
+# program of the system's.
 ENVIRONMENT = [
     "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, "
     "`Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, "
     "`Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)",
     "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) "
-    "VALUES ('PATH', '=-*PATH', '[~];[INSTALLDIR]', 'Program')",
+    "VALUES ('PATH', '=-*PATH', '[INSTALLDIR];[~]', 'Program')",
     "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
     "VALUES ('RemoveEnvironmentStrings', 3300)",
     "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "

@@ -3,7 +3,8 @@
 # machine into Program Files (the 32-bit one into Program Files (x86)), its
 # folder on the system PATH, where a new console finds quarnel.exe, the
 # Windows end-to-end suite run on the installed program, then removed
-# quietly with nothing left in Program Files or on the PATH.
+# quietly with nothing left in Program Files and the PATH as it was; then
+# installed and removed once more, as after an upgrade or a second thought.
 #
 #   packaging/test_msi.sh MSI HOLD_FILE_EXE E2E_RUNNER...
 #
@@ -27,28 +28,39 @@ environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 system_path() {
   wine64 reg query "$environment" /v PATH | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p'
 }
-set_system_path() {
-  wine64 reg add "$environment" /v PATH /t REG_EXPAND_SZ /d "$1" /f >/dev/null
+
+echo "== $(basename "$msi"): installed, on the PATH, end to end, removed, installed and removed again"
+before=$(system_path)
+
+# Installed: the files in place, the folder on the PATH with no empty entry
+# beside it, and a new console finds the program by its name alone.
+install() {
+  wine64 msiexec /i "$msi" /qn || fail "msiexec /i"
+  [ -f "$folder/quarnel.exe" ] || fail "no $folder/quarnel.exe"
+  local path
+  path=$(system_path)
+  case "$path" in
+    *"$windows_folder"*) ;;
+    *) fail "the PATH lacks the folder: $path" ;;
+  esac
+  case ";$path;" in
+    *";;"*) fail "the PATH holds an empty entry: $path" ;;
+  esac
+  local found
+  found=$(wine64 cmd /c 'for %i in (quarnel.exe) do @echo %~$PATH:i' | tr -d '\r')
+  [ "$found" = "$windows_folder\\quarnel.exe" ] || fail "a new console finds quarnel.exe at '$found'"
 }
 
-echo "== $(basename "$msi"): installed, on the PATH, end to end, removed"
-# Wine's installer leaves the separator it added at the PATH's end when it
-# removes the folder, and wine's console stops its search at an empty
-# entry: each run starts from the PATH without separators at its end, and
-# leaves it so.
-before=$(system_path)
-while [ "${before%;}" != "$before" ]; do before=${before%;}; done
-set_system_path "$before"
+# Removed: nothing left in Program Files, and the PATH as it was.
+remove() {
+  wine64 msiexec /x "$msi" /qn || fail "msiexec /x"
+  [ ! -e "$folder" ] || fail "left behind: $(find "$folder")"
+  local after
+  after=$(system_path)
+  [ "$after" = "$before" ] || fail "the PATH was $before, is $after"
+}
 
-wine64 msiexec /i "$msi" /qn || fail "msiexec /i"
-[ -f "$folder/quarnel.exe" ] || fail "no $folder/quarnel.exe"
-case "$(system_path)" in
-  *"$windows_folder"*) ;;
-  *) fail "the PATH lacks the folder: $(system_path)" ;;
-esac
-# A new console finds the program by its name alone.
-found=$(wine64 cmd /c 'for %i in (quarnel.exe) do @echo %~$PATH:i' | tr -d '\r')
-[ "$found" = "$windows_folder\\quarnel.exe" ] || fail "a new console finds quarnel.exe at '$found'"
+install
 if [ "$folder" = "${folder/(x86)/}" ]; then
   # The 64-bit program runs here: with no arguments it prints the usage.
   usage=$(wine64 cmd /c quarnel | tr -d '\r' || true)
@@ -57,9 +69,7 @@ if [ "$folder" = "${folder/(x86)/}" ]; then
 fi
 python3 "$release_src/tests/e2e/run_e2e.py" --binary "$folder/quarnel.exe" \
   --platform windows --runner "${runner[*]}" --holder "$holder" --quiet || fail "end to end"
-wine64 msiexec /x "$msi" /qn || fail "msiexec /x"
-[ ! -e "$folder" ] || fail "left behind: $(find "$folder")"
-after=$(system_path)
-[ "${after%;}" = "$before" ] || fail "the PATH was $before, is $after"
-set_system_path "$before"
+remove
+install
+remove
 exit $status
