@@ -86,8 +86,9 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   constexpr std::size_t kLargest = 1 << 30;
   // The host gives -1 when the file can no longer be read (changed or
   // removed since it was chosen).
-  const int read = HostRead(static_cast<char*>(buffer),
-                            static_cast<int>(size < kLargest ? size : kLargest));
+  const int read =
+      HostRead(static_cast<char*>(buffer),
+               static_cast<int>(size < kLargest ? size : kLargest));
   if (read < 0) return kReadFault;
   got = static_cast<std::size_t>(read);
   return kNoFailure;
