@@ -74,12 +74,12 @@ void TQuarnel::Convert() {
     const std::string& specifier = Argument(3);
     const TFormatRow* row = FindFormat(specifier);
     if (row == nullptr) {
-      throw Exception("Invalid format specifier " + Quoted(specifier));
+      throw Exception(kInvalidFormatMessage + Quoted(specifier));
     }
     FFormat = row->format;
   }
   if (!platform::IsExistingFile(FSourceFile)) {
-    throw Exception("Unable to locate source file " + Quoted(FSourceFile));
+    throw Exception(kMissingSourceMessage + Quoted(FSourceFile));
   }
   FToScreen = FTarget == "screen";
   FArgsChecked = true;

@@ -9,6 +9,11 @@
 #include "ucommon/binary_collection.h"
 #include "ucommon/output_format.h"
 
+// The driver's own messages, each followed by the argument in double
+// quotes; the README shows them, and a test holds it to these.
+inline constexpr char kInvalidFormatMessage[] = "Invalid format specifier ";
+inline constexpr char kMissingSourceMessage[] = "Unable to locate source file ";
+
 class TQuarnel : public TCustomApplication {
  public:
   ~TQuarnel() override;

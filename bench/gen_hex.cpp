@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Record(unsigned type, unsigned address, const std::uint8_t* data,
+std::string Record(TRecordType type, unsigned address, const std::uint8_t* data,
                    unsigned count) {
   return hex_records::Record(type, address, data, count) + "\r\n";
 }
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     if (at % 65536 == 0 && at > 0) {
       const std::uint8_t upper[2] = {static_cast<std::uint8_t>(at >> 24),
                                      static_cast<std::uint8_t>(at >> 16)};
-      out += Record(4, 0, upper, 2);
+      out += Record(TRecordType::kExtendedLinearAddress, 0, upper, 2);
     }
     const unsigned count =
         size - at < 16 ? static_cast<unsigned>(size - at) : 16;
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
       state ^= state << 17;
       data[i] = static_cast<std::uint8_t>(state >> 24);
     }
-    out += Record(0, static_cast<unsigned>(at & 0xFFFF), data, count);
+    out += Record(TRecordType::kData, static_cast<unsigned>(at & 0xFFFF), data,
+                  count);
     if (bin) std::fwrite(data, 1, count, bin);
     if (out.size() > (1 << 20)) {
       std::fwrite(out.data(), 1, out.size(), hex);

@@ -10,8 +10,8 @@
 #include "tests/support/test_sink.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
+#include "ucommon/output_format.h"
 #include "ucommon/record_runs.h"
-#include "ucommon/text_forms.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "ucommon/binary_collection.h"
 #include "ucommon/renderers.h"
+#include "ucommon/text_forms.h"
 
 enum TOutputFormat : std::int32_t {
   ofBinary = 0,  // hex items on the console, raw bytes in a file
@@ -27,6 +28,11 @@ struct TFormatRow {
   std::array<std::string_view, 2> spellings;
   // What the usage text says of it.
   std::string_view description;
+  // The text form of its console layout, and of its file (null: the file
+  // holds the raw bytes).
+  const TTextForm* screen;
+  const TTextForm* file;
+  // Its console renderer and file writer, which write those forms.
   void (*print)(const TBinaryCollection& image);
   void (*save)(const TBinaryCollection& image, const std::string& path);
 };
@@ -38,11 +44,31 @@ inline constexpr TFormatRow kOutputFormats[] = {
     {ofBinary,
      {"-b", "b"},
      "Binary/Numerical output",
+     &kHexLines,
+     nullptr,
      PrintAsHex,
      SaveAsBinary},
-    {ofText, {"-t", "t"}, "Text output", PrintAsText, SaveAsHexText},
-    {of8Bit, {"-8", "8"}, "8bit binary output", PrintAs8Bit, SaveAs8Bit},
-    {ofCsv, {"-c", "c"}, "CSV numerical output", PrintAsCsv, SaveAsCsv},
+    {ofText,
+     {"-t", "t"},
+     "Text output",
+     &kCharacterLine,
+     &kHexItems,
+     PrintAsText,
+     SaveAsHexText},
+    {of8Bit,
+     {"-8", "8"},
+     "8bit binary output",
+     &kBitLines,
+     &kBitStrings,
+     PrintAs8Bit,
+     SaveAs8Bit},
+    {ofCsv,
+     {"-c", "c"},
+     "CSV numerical output",
+     &kDecimalLine,
+     &kDecimalList,
+     PrintAsCsv,
+     SaveAsCsv},
 };
 
 inline constexpr std::size_t kFormatCount = std::size(kOutputFormats);
@@ -74,3 +100,44 @@ const TFormatRow* FindFormat(std::string_view argument);
 
 // The row of `format`.
 const TFormatRow& FormatRow(TOutputFormat format);
+
+namespace output_format_detail {
+
+// The rows' text forms in turn: the screen forms, then the file forms.
+constexpr const TTextForm* FormSlot(std::size_t slot) {
+  return slot < kFormatCount ? kOutputFormats[slot].screen
+                             : kOutputFormats[slot - kFormatCount].file;
+}
+inline constexpr std::size_t kFormSlots = 2 * kFormatCount;
+
+// Whether `slot` names a form that no slot before it names.
+constexpr bool FirstOfItsForm(std::size_t slot) {
+  if (FormSlot(slot) == nullptr) return false;
+  for (std::size_t before = 0; before < slot; ++before) {
+    if (FormSlot(before) == FormSlot(slot)) return false;
+  }
+  return true;
+}
+
+constexpr std::size_t TextFormCount() {
+  std::size_t count = 0;
+  for (std::size_t slot = 0; slot < kFormSlots; ++slot) {
+    count += FirstOfItsForm(slot);
+  }
+  return count;
+}
+
+}  // namespace output_format_detail
+
+// Every text form a format writes, each once, for the code that goes over
+// them all (the tests, the fuzz target, the benchmarks): made from the
+// rows, so a new form is in it as soon as a row names it.
+inline constexpr auto kTextForms = [] {
+  using namespace output_format_detail;
+  std::array<const TTextForm*, TextFormCount()> forms{};
+  std::size_t count = 0;
+  for (std::size_t slot = 0; slot < kFormSlots; ++slot) {
+    if (FirstOfItsForm(slot)) forms[count++] = FormSlot(slot);
+  }
+  return forms;
+}();

@@ -11,15 +11,15 @@ namespace {
 using record_decoder::DigitValue;
 using record_decoder::kInvalid;
 
-constexpr char kNotARecord[] = "Invalid hex file or file corrupted";
-constexpr char kBadDigit[] = "Invalid hex data, is file corrupted or invalid?";
-constexpr char kTooManyBytes[] = "Invalid hex file format";
+using reader_messages::kBadDigit;
+using reader_messages::kNotARecord;
+using reader_messages::kTooManyBytes;
 
 [[noreturn]] void Fail(const char* message) { throw Exception(message); }
 
 [[noreturn]] void FailChecksum(unsigned computed) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string message = "Checksum error 0x";
+  std::string message = reader_messages::kChecksumError;
   if (computed >= 16) message += kHexDigits[computed >> 4];
   message += kHexDigits[computed & 15];
   throw Exception(std::move(message));

@@ -12,6 +12,20 @@
 
 #include "ucommon/record_layout.h"
 
+// The reader's messages: raised by the decoder, and shown by the README and
+// the man page, which a test holds to these.
+namespace reader_messages {
+inline constexpr char kNotARecord[] = "Invalid hex file or file corrupted";
+inline constexpr char kBadDigit[] =
+    "Invalid hex data, is file corrupted or invalid?";
+inline constexpr char kTooManyBytes[] = "Invalid hex file format";
+// Followed by the computed checksum in upper-case hex, without leading
+// zeros ("Checksum error 0x1E", "Checksum error 0x5").
+inline constexpr char kChecksumError[] = "Checksum error 0x";
+inline constexpr const char* kAll[] = {kNotARecord, kBadDigit, kTooManyBytes,
+                                       kChecksumError};
+}  // namespace reader_messages
+
 // The value of a string of hex digits (either case); 0 for the empty string.
 // Raises "Invalid hex data, is file corrupted or invalid?" on any other
 // character. Digits beyond the 16th push the first ones out.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 // A record line: the start mark, then pairs of hex digits: the count N, the
 // address (two pairs), the record type, N data bytes and the checksum.
@@ -32,3 +34,29 @@ inline constexpr std::size_t kExaminedLength = RecordLength(kMaxRecordBytes);
 
 // A line ends at LF, CR or CR LF; a Ctrl-Z ends the input, wherever it is.
 inline constexpr char kCtrlZ = 26;
+
+// The record types the format defines. The reader treats every type alike
+// (each record's bytes join the image); the record map tells them apart.
+enum class TRecordType : std::uint8_t {
+  kData = 0x00,
+  kEndOfFile = 0x01,
+  kExtendedSegmentAddress = 0x02,  // two bytes: the base, in 16-byte units
+  kStartSegmentAddress = 0x03,
+  kExtendedLinearAddress = 0x04,  // two bytes: the upper 16 address bits
+  kStartLinearAddress = 0x05,
+};
+
+// The types above are 0 to kRecordTypes - 1.
+inline constexpr std::size_t kRecordTypes = 6;
+
+// What each type is called, by its number; the last entry names all the
+// others (and a record whose type cannot be read).
+inline constexpr std::string_view kRecordTypeNames[kRecordTypes + 1] = {
+    "data",
+    "end of file",
+    "extended segment address",
+    "start segment address",
+    "extended linear address",
+    "start linear address",
+    "other types",
+};

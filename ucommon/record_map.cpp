@@ -4,6 +4,7 @@
 #include <map>
 
 #include "runtime/exceptions.h"
+#include "ucommon/json_text.h"
 #include "ucommon/line_scanner.h"
 #include "ucommon/record_decoder.h"
 #include "ucommon/record_layout.h"
@@ -23,9 +24,6 @@ bool Field(std::string_view line, std::size_t at, std::size_t width,
   }
   return true;
 }
-
-// The slot of records_by_type for the types the map does not name.
-constexpr unsigned kOtherTypes = 6;
 
 // An address record's value: its two bytes, the high one first.
 unsigned BigEndianWord(const std::uint8_t* bytes) {
@@ -120,34 +118,34 @@ TRecordMap MapRecords(THexSource& source) {
         count = DecodeRecordBytes(line, bytes);
       }
       unsigned address = 0;
-      unsigned type = 0;
-      // A record whose address and type are not both whole in the line (a
-      // record of no bytes is taken with whatever they hold) is of no
-      // known type.
-      const bool has_fields =
-          Field(line, kAddressAt, 4, address) && Field(line, kTypeAt, 2, type);
-      if (!has_fields) type = kOtherTypes;
+      unsigned number = 0;
+      // A record of no bytes is taken with whatever its address and type
+      // fields hold: where they are not both whole, its type is unknown.
+      const bool has_fields = Field(line, kAddressAt, 4, address) &&
+                              Field(line, kTypeAt, 2, number);
+      if (!has_fields || number >= kRecordTypes) number = kRecordTypes;
+      const auto type = static_cast<TRecordType>(number);
       ++map.records;
       if (seen_end_of_file) ++map.after_end_of_file;
-      ++map.records_by_type[type < kOtherTypes ? type : kOtherTypes];
+      ++map.records_by_type[number];
       map.image_bytes += count;
-      if (type != 0) map.bytes_of_other_types += count;
+      if (type != TRecordType::kData) map.bytes_of_other_types += count;
       switch (type) {
-        case 0:
+        case TRecordType::kData:
           if (count > 0) {
             if (placement.At(address, 0) < previous_end) ++map.out_of_order;
             if (Fill(filled, placement, address, count)) ++map.overlapping;
             previous_end = placement.At(address, count - 1) + 1;
           }
           break;
-        case 1:
+        case TRecordType::kEndOfFile:
           seen_end_of_file = true;
           break;
-        case 2:
+        case TRecordType::kExtendedSegmentAddress:
           if (count == 2)
             placement = {false, std::uint64_t{BigEndianWord(bytes)} << 4};
           break;
-        case 4:
+        case TRecordType::kExtendedLinearAddress:
           if (count == 2)
             placement = {true, std::uint64_t{BigEndianWord(bytes)} << 16};
           break;
@@ -180,6 +178,11 @@ std::string RecordMapJson(const TRecordMap& map) {
     if (i > 0) json += ',';
     json += std::to_string(map.records_by_type[i]);
   }
+  json += "],\"record_types\":[";
+  for (std::size_t i = 0; i < std::size(kRecordTypeNames); ++i) {
+    if (i > 0) json += ',';
+    json += JsonString(kRecordTypeNames[i]);
+  }
   json += "],";
   AppendNumber(json, "records", map.records);
   AppendNumber(json, "image_bytes", map.image_bytes);
@@ -194,13 +197,5 @@ std::string RecordMapJson(const TRecordMap& map) {
     json += '[' + std::to_string(map.ranges[i].first) + ',' +
             std::to_string(map.ranges[i].end) + ']';
   }
-  json += "],\"failure\":\"";
-  // The reader's messages hold no character that JSON must escape but
-  // the double quote, which none holds either; escaped all the same.
-  for (char c : map.failure) {
-    if (c == '"' || c == '\\') json += '\\';
-    json += c;
-  }
-  json += "\"}";
-  return json;
+  return json + "],\"failure\":" + JsonString(map.failure) + '}';
 }

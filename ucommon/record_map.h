@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ucommon/hex_source.h"
+#include "ucommon/record_layout.h"
 
 // Bytes [first, end) of the address space.
 struct TAddressRange {
@@ -21,11 +22,10 @@ struct TAddressRange {
 };
 
 struct TRecordMap {
-  // Records of the types 00 to 05 (data, end of file, extended segment
-  // address, start segment address, extended linear address, start linear
-  // address); any other type, and a record whose address and type fields
-  // are not both whole, is counted in the last entry.
-  std::array<std::uint64_t, 7> records_by_type{};
+  // Records of each TRecordType, by its number; any other type, and a
+  // record whose address and type fields are not both whole, is counted in
+  // the last entry (kRecordTypeNames names them all).
+  std::array<std::uint64_t, kRecordTypes + 1> records_by_type{};
   std::uint64_t records = 0;
   // The image's length: the data bytes of every record.
   std::uint64_t image_bytes = 0;
@@ -53,5 +53,6 @@ struct TRecordMap {
 // Ctrl-Z, stopping at the first faulty line) and maps them.
 TRecordMap MapRecords(THexSource& source);
 
-// The map as a JSON object, for the web page.
+// The map as a JSON object, for the web page: its figures, and under
+// "record_types" the name of each entry of "records_by_type".
 std::string RecordMapJson(const TRecordMap& map);

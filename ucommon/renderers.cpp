@@ -3,34 +3,28 @@
 #include "runtime/files.h"
 #include "runtime/standard_streams.h"
 #include "ucommon/item_forms.h"
-#include "ucommon/text_forms.h"
+#include "ucommon/output_format.h"
 
 namespace {
 
-void SaveAsTextFile(const TBinaryCollection& image, const std::string& path,
-                    const TTextForm& form) {
+// The console layout, and the text file, of `format`, as its row names them.
+void Print(TOutputFormat format, const TBinaryCollection& image) {
+  WriteText(*FormatRow(format).screen, image, StdOut());
+}
+
+void Save(TOutputFormat format, const TBinaryCollection& image,
+          const std::string& path) {
   TTextFile file(path);
-  WriteText(form, image, file.Output());
+  WriteText(*FormatRow(format).file, image, file.Output());
   file.Close();
 }
 
 }  // namespace
 
-void PrintAsHex(const TBinaryCollection& image) {
-  WriteText(kHexLines, image, StdOut());
-}
-
-void PrintAsText(const TBinaryCollection& image) {
-  WriteText(kCharacterLine, image, StdOut());
-}
-
-void PrintAs8Bit(const TBinaryCollection& image) {
-  WriteText(kBitLines, image, StdOut());
-}
-
-void PrintAsCsv(const TBinaryCollection& image) {
-  WriteText(kDecimalLine, image, StdOut());
-}
+void PrintAsHex(const TBinaryCollection& image) { Print(ofBinary, image); }
+void PrintAsText(const TBinaryCollection& image) { Print(ofText, image); }
+void PrintAs8Bit(const TBinaryCollection& image) { Print(of8Bit, image); }
+void PrintAsCsv(const TBinaryCollection& image) { Print(ofCsv, image); }
 
 void SaveAsBinary(const TBinaryCollection& image, const std::string& path) {
   TByteFile file(path);
@@ -39,15 +33,15 @@ void SaveAsBinary(const TBinaryCollection& image, const std::string& path) {
 }
 
 void SaveAsHexText(const TBinaryCollection& image, const std::string& path) {
-  SaveAsTextFile(image, path, kHexItems);
+  Save(ofText, image, path);
 }
 
 void SaveAs8Bit(const TBinaryCollection& image, const std::string& path) {
-  SaveAsTextFile(image, path, kBitStrings);
+  Save(of8Bit, image, path);
 }
 
 void SaveAsCsv(const TBinaryCollection& image, const std::string& path) {
-  SaveAsTextFile(image, path, kDecimalList);
+  Save(ofCsv, image, path);
 }
 
 std::string ByteToBitString(std::uint8_t value) {

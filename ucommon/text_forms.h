@@ -42,12 +42,6 @@ inline constexpr TTextForm kHexItems{"hex items", TItem::kHexWithSpace, false,
 inline constexpr TTextForm kBitStrings{"bit strings", TItem::kBits, false,
                                        false};
 
-// Every form, for code that goes over them all.
-inline constexpr const TTextForm* kTextForms[] = {
-    &kHexLines,    &kBitLines, &kCharacterLine, &kDecimalLine,
-    &kDecimalList, &kHexItems, &kBitStrings,
-};
-
 // Writes `image` (at least one byte) in `form` onto `out`. On a console
 // each item (and each TAB and line break) is followed by the stream's
 // end-of-write step, so that it shows at once; elsewhere the same bytes are

@@ -8,6 +8,7 @@
 #include "runtime/exceptions.h"
 #include "runtime/standard_streams.h"
 #include "ucommon/hex_file.h"
+#include "ucommon/json_text.h"
 #include "ucommon/output_format.h"
 
 namespace {
@@ -18,15 +19,6 @@ void StartOnce() {
   OpenStandardStreams();
   CreateHeapFailureObjects();
   started = true;
-}
-
-std::string JsonString(std::string_view text) {
-  std::string json = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') json += '\\';
-    json += c;
-  }
-  return json + '"';
 }
 
 }  // namespace

@@ -20,9 +20,8 @@ import sys
 import tempfile
 
 
-def record(kind, address, data):
-    fields = bytes([len(data), (address >> 8) & 0xFF, address & 0xFF, kind]) + data
-    return b":" + (fields + bytes([(-sum(fields)) & 0xFF])).hex().upper().encode()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import cases  # noqa: E402
 
 
 def hex_file(image, rng, line_end, linear_records):
@@ -32,9 +31,9 @@ def hex_file(image, rng, line_end, linear_records):
     at = 0
     while at < len(image):
         if linear_records and at % 65536 == 0 and at > 0:
-            lines.append(record(4, 0, bytes([(at >> 24) & 0xFF, (at >> 16) & 0xFF])))
+            lines.append(cases.record(bytes([(at >> 24) & 0xFF, (at >> 16) & 0xFF]), 0, 4))
         size = min(rng.randint(1, 16), len(image) - at, 65536 - at % 65536)
-        lines.append(record(0, at & 0xFFFF, image[at:at + size]))
+        lines.append(cases.record(image[at:at + size], at & 0xFFFF))
         at += size
     lines.append(b":00000001FF")
     return b"".join(line + line_end for line in lines)

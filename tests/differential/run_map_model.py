@@ -208,7 +208,10 @@ def main():
             if got.get(field) != expected[field]:
                 problems.append("%s: %s is %r, the model's %r\n  file: %s"
                                 % (name, field, got.get(field), expected[field], cases.show(text)))
-        if set(got) != set(expected):
+        # The names of the types are the page's words, not figures to hold
+        # to the model: one for each count.
+        if set(got) != set(expected) | {"record_types"} \
+                or len(got["record_types"]) != len(got["records_by_type"]):
             problems.append("%s: the map's fields %s, the model's %s" % (name, sorted(got), sorted(expected)))
     for problem in problems[:20]:
         print("FAIL " + problem)

@@ -15,8 +15,8 @@
 #include "tests/support/test_sink.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
+#include "ucommon/output_format.h"
 #include "ucommon/record_runs.h"
-#include "ucommon/text_forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

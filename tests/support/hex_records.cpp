@@ -15,9 +15,14 @@ void PutByte(std::string& line, unsigned value, unsigned& sum) {
 
 }  // namespace
 
-std::string Record(unsigned type, unsigned address, const std::uint8_t* data,
+std::string Record(TRecordType type, unsigned address, const std::uint8_t* data,
                    std::size_t count) {
-  std::string line = ":";
+  return Record(static_cast<std::uint8_t>(type), address, data, count);
+}
+
+std::string Record(std::uint8_t type, unsigned address,
+                   const std::uint8_t* data, std::size_t count) {
+  std::string line(1, kStartMark);
   unsigned sum = 0;
   PutByte(line, static_cast<unsigned>(count), sum);
   PutByte(line, address >> 8 & 0xFF, sum);
@@ -34,7 +39,7 @@ std::string DataRecord(std::size_t count, unsigned seed) {
   for (std::size_t i = 0; i < count; ++i) {
     data[i] = static_cast<std::uint8_t>(seed * 7 + i * 31);
   }
-  return Record(0, seed & 0xFFFF, data, count);
+  return Record(TRecordType::kData, seed & 0xFFFF, data, count);
 }
 
 TUsualRecords UsualRecords(std::size_t count, unsigned seed,
@@ -44,7 +49,8 @@ TUsualRecords UsualRecords(std::size_t count, unsigned seed,
   for (std::size_t r = 0; r < count; ++r) {
     std::uint8_t data[16];
     for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
-    records.text += Record(random() % 6, random() & 0xFFFF, data, 16) +
+    const auto type = static_cast<std::uint8_t>(random() % kRecordTypes);
+    records.text += Record(type, random() & 0xFFFF, data, 16) +
                     line_ends[r % line_ends.size()];
     records.bytes.insert(records.bytes.end(), data, data + 16);
   }

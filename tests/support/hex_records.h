@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "ucommon/record_layout.h"
+
 namespace hex_records {
 
 // The record of `type` at `address` (16 bits) with the `count` bytes of
 // `data`, in upper-case hex with its checksum, without a line end.
-std::string Record(unsigned type, unsigned address, const std::uint8_t* data,
+std::string Record(TRecordType type, unsigned address, const std::uint8_t* data,
                    std::size_t count);
+// The same with any type byte, the format's or not.
+std::string Record(std::uint8_t type, unsigned address,
+                   const std::uint8_t* data, std::size_t count);
 
 // A data record of `count` bytes (1 to 16) made from `seed`, which also
 // gives its address: different seeds, different records.

@@ -1,16 +1,22 @@
-// What is said of the formats outside the program (the shell completions,
-// the man page, the README) is checked against the formats' table, so that
-// a form added or changed there fails here until they all agree.
+// What is said of the formats and the messages outside the program (the
+// shell completions, the man page, the README, docs/failures.md) is checked
+// against the formats' table and the messages of the code, so that a form
+// or a message added or changed there fails here until they all agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/quarnel_app.h"
+#include "runtime/exceptions.h"
+#include "runtime/failures.h"
 #include "ucommon/output_format.h"
+#include "ucommon/record_decoder.h"
 
 namespace {
 
@@ -84,6 +90,124 @@ TEST(FormatDocs, ManPageAndReadmeNameEveryForm) {
       named.push_back((*it)[2]);
     }
     EXPECT_EQ(Sorted(named), TableSpellings()) << document.path;
+  }
+}
+
+// `text` with the man page's escapes undone and each run of blanks and line
+// ends as one space, so that a message split across lines is found whole.
+std::string Flowing(const std::string& text) {
+  std::string flowing;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() &&
+        (text[i + 1] == '-' || text[i + 1] == 'e')) {
+      flowing += text[i + 1] == '-' ? '-' : '\\';
+      ++i;
+    } else if (std::isspace(static_cast<unsigned char>(text[i]))) {
+      if (flowing.empty() || flowing.back() != ' ') flowing += ' ';
+    } else {
+      flowing += text[i];
+    }
+  }
+  return flowing;
+}
+
+TEST(MessageDocs, ReadmeAndManPageShowTheReadersMessages) {
+  for (const char* path : {"README.md", "docs/quarnel.1.in"}) {
+    const std::string text = Flowing(SourceFile(path));
+    for (const char* message : reader_messages::kAll) {
+      EXPECT_NE(text.find(message), std::string::npos)
+          << path << " lacks \"" << message << "\"";
+    }
+  }
+  const std::string readme = Flowing(SourceFile("README.md"));
+  for (const char* message : {kInvalidFormatMessage, kMissingSourceMessage}) {
+    EXPECT_NE(readme.find(std::string(message) + "\"X\""), std::string::npos)
+        << "README.md lacks \"" << message << "\"";
+  }
+}
+
+// Every message that a failure number reads as, and the fallback of each
+// number (which a system code without a row of its own reads as).
+std::set<std::string> FailureTexts() {
+  std::set<std::string> texts;
+  for (unsigned number = 1; number < 1000; ++number) {
+    texts.insert(FallbackMessage(static_cast<std::uint16_t>(number)));
+    try {
+      RaiseFailure(static_cast<std::uint16_t>(number), nullptr);
+    } catch (const Exception& failure) {
+      texts.insert(failure.Message());
+    }
+  }
+  return texts;
+}
+
+// Whether `text` is one of the program's messages, as a document shows it:
+// a failure's, a reader's (the checksum's with a value), or the driver's
+// with "X" for the argument.
+bool IsOwnMessage(const std::string& text,
+                  const std::set<std::string>& failures) {
+  if (failures.count(text) > 0) return true;
+  for (const char* message : reader_messages::kAll) {
+    if (text == message) return true;
+  }
+  const std::string checksum = reader_messages::kChecksumError;
+  if (text.rfind(checksum, 0) == 0 && text.size() > checksum.size() &&
+      text.find_first_not_of("0123456789ABCDEF", checksum.size()) ==
+          std::string::npos) {
+    return true;
+  }
+  for (const char* message : {kInvalidFormatMessage, kMissingSourceMessage}) {
+    if (text == std::string(message) + "\"X\"") return true;
+  }
+  return false;
+}
+
+// The `quoted` texts of `cell`: what a table's cell shows as code.
+std::vector<std::string> CodeTexts(const std::string& cell) {
+  std::vector<std::string> texts;
+  const std::regex code("`([^`]+)`");
+  for (auto it = std::sregex_iterator(cell.begin(), cell.end(), code);
+       it != std::sregex_iterator(); ++it) {
+    texts.push_back((*it)[1]);
+  }
+  return texts;
+}
+
+// The messages that the README's table of messages (its first column) and
+// docs/failures.md's table of error codes (its second) show are the
+// program's own: a text changed in the code and not there fails here.
+TEST(MessageDocs, TablesShowTheProgramsOwnMessages) {
+  const std::set<std::string> failures = FailureTexts();
+  const std::regex row(R"re(\n\| ([^|\n]*) \| ([^|\n]*) \|)re");
+  const std::regex not_a_message(R"re(E[A-Z0-9]+|[0-9]+|\.\.\.|.* : N)re");
+  const struct {
+    std::string path;
+    std::string section;  // the table follows this heading
+    int column;
+  } tables[] = {{"README.md", "### Messages", 1},
+                {"docs/failures.md", "| errno | message |", 2}};
+  for (const auto& table : tables) {
+    const std::string text = SourceFile(table.path);
+    const std::size_t at = text.find(table.section);
+    ASSERT_NE(at, std::string::npos) << table.path;
+    const std::string rest = text.substr(at);
+    const std::string body =
+        rest.substr(0, rest.find("\n\n", rest.find("\n|")));
+    std::size_t shown = 0;
+    // The first row is the heading.
+    bool heading = true;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), row);
+         it != std::sregex_iterator(); ++it, heading = false) {
+      if (heading) continue;
+      for (const std::string& message : CodeTexts((*it)[table.column])) {
+        if (std::regex_match(message, not_a_message)) continue;
+        ++shown;
+        EXPECT_TRUE(IsOwnMessage(message, failures))
+            << table.path << " shows \"" << message
+            << "\", which the program never writes";
+      }
+    }
+    EXPECT_GT(shown, 8u) << table.path << ": its table was not found whole";
   }
 }
 

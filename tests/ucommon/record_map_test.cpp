@@ -11,16 +11,19 @@
 namespace {
 
 // A record of `count` bytes of `type` at `address`, with its line end.
-std::string Line(unsigned type, unsigned address,
-                 std::vector<std::uint8_t> data) {
+template <typename TType>
+std::string Line(TType type, unsigned address, std::vector<std::uint8_t> data) {
   return hex_records::Record(type, address, data.data(), data.size()) + "\r\n";
 }
 
 std::string Data(unsigned address, std::size_t count) {
-  return Line(0, address, std::vector<std::uint8_t>(count, 0xA5));
+  return Line(TRecordType::kData, address,
+              std::vector<std::uint8_t>(count, 0xA5));
 }
 
 const std::string kEnd = ":00000001FF\r\n";
+constexpr TRecordType kLinear = TRecordType::kExtendedLinearAddress;
+constexpr TRecordType kSegment = TRecordType::kExtendedSegmentAddress;
 
 TRecordMap Map(const std::string& text) {
   TTextSource source(text, 7);  // borders anywhere
@@ -62,18 +65,18 @@ TEST(MapRecords, RangesOrderAndOverlaps) {
        0,
        0},
       {"linear base",
-       Line(4, 0, {0x08, 0x00}) + Data(0x0010, 4) + kEnd,
+       Line(kLinear, 0, {0x08, 0x00}) + Data(0x0010, 4) + kEnd,
        {{0x08000010, 0x08000014}},
        0,
        0},
       {"segment base",
-       Line(2, 0, {0x12, 0x00}) + Data(0x0004, 2) + kEnd,
+       Line(kSegment, 0, {0x12, 0x00}) + Data(0x0004, 2) + kEnd,
        {{0x12004, 0x12006}},
        0,
        0},
       {"under a new base",
-       Line(4, 0, {0x00, 0x01}) + Data(0, 8) + Line(4, 0, {0x00, 0x00}) +
-           Data(0, 8) + kEnd,
+       Line(kLinear, 0, {0x00, 0x01}) + Data(0, 8) +
+           Line(kLinear, 0, {0x00, 0x00}) + Data(0, 8) + kEnd,
        {{0, 8}, {0x10000, 0x10008}},
        1,
        0},
@@ -91,8 +94,9 @@ TEST(MapRecords, RangesOrderAndOverlaps) {
 // them, the address and start records' too.
 TEST(MapRecords, CountsRecordsAndTheBytesTheyJoin) {
   const TRecordMap map =
-      Map(Line(4, 0, {0x08, 0x00}) + Data(0, 16) + Line(5, 0, {0, 0, 0, 0xCD}) +
-          kEnd + Data(0x20, 3) + Line(9, 0, {1}) + ":00ZZ\r\n");
+      Map(Line(kLinear, 0, {0x08, 0x00}) + Data(0, 16) +
+          Line(TRecordType::kStartLinearAddress, 0, {0, 0, 0, 0xCD}) + kEnd +
+          Data(0x20, 3) + Line(std::uint8_t{9}, 0, {1}) + ":00ZZ\r\n");
   const std::array<std::uint64_t, 7> by_type = {2, 1, 0, 0, 1, 1, 2};
   EXPECT_EQ(map.records_by_type, by_type);
   EXPECT_EQ(map.records, 7u);
@@ -116,7 +120,10 @@ TEST(RecordMapJson, AllFigures) {
   const std::string json =
       RecordMapJson(Map(Data(0x0010, 2) + Data(0x0000, 2) + kEnd));
   EXPECT_EQ(json,
-            "{\"records_by_type\":[2,1,0,0,0,0,0],\"records\":3,"
+            "{\"records_by_type\":[2,1,0,0,0,0,0],\"record_types\":[\"data\","
+            "\"end of file\",\"extended segment address\",\"start segment "
+            "address\",\"extended linear address\",\"start linear address\","
+            "\"other types\"],\"records\":3,"
             "\"image_bytes\":4,\"bytes_of_other_types\":0,\"out_of_order\":1,"
             "\"overlapping\":0,\"after_end_of_file\":0,\"gaps\":1,"
             "\"ranges\":[[0,2],[16,18]],\"failure\":\"\"}");

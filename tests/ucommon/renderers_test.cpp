@@ -11,7 +11,7 @@
 #include "tests/support/allocation_count.h"
 #include "tests/support/test_sink.h"
 #include "ucommon/item_forms.h"
-#include "ucommon/text_forms.h"
+#include "ucommon/output_format.h"
 
 namespace {
 
@@ -47,9 +47,7 @@ TEST_P(FormTest, WritesExactBytes) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Forms, FormTest,
-    ::testing::Values(
+const TFormCase kFormCases[] = {
         TFormCase{"hex_lines_nine", kHexLines, kNine,
                   "0x48 0x69 0x00 0xFF \t0x0A 0x7F 0x80 0x20 \n0x41 \n"},
         TFormCase{"bit_lines_nine", kBitLines, kNine,
@@ -73,9 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase{"hex_items_values", kHexItems, {0, 10, 171, 255, 13},
                   "0x00 0x0A 0xAB 0xFF 0x0D "},
         TFormCase{"decimals_values", kDecimalList, {0, 7, 99, 100, 255},
-                  "0,7,99,100,255"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                  "0,7,99,100,255"}};
 // clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormTest, ::testing::ValuesIn(kFormCases),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A form that a format writes has its exact bytes above.
+TEST(Forms, EveryFormOfTheFormatsHasItsCases) {
+  for (const TTextForm* form : kTextForms) {
+    bool found = false;
+    for (const TFormCase& c : kFormCases) found = found || &c.form == form;
+    EXPECT_TRUE(found) << form->name << " has no case in kFormCases";
+  }
+}
 
 // The hex layout for images of each length around the grouping borders.
 // Off a console the forms are built a block at a time; the bytes must be
