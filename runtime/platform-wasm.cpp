@@ -4,13 +4,11 @@
 // whose bytes go to the host as they are written. The host is the
 // JavaScript object Module.quarnelHost (see web/worker.js).
 //
-// A page has no signals to turn into failures and no unwinder to walk the
-// callers with, so this file also stands in for call_stack.cpp.
+// A page has no signals to turn into failures.
 #include <emscripten.h>
 
 #include <cstdlib>
 
-#include "runtime/call_stack.h"
 #include "runtime/failures.h"
 #include "runtime/platform.h"
 
@@ -120,5 +118,3 @@ void InstallFaultHandlers() {}
 void ExitProcess(int status) { std::exit(status); }
 
 }  // namespace platform
-
-std::size_t WalkCallers(const void*, const void**, std::size_t) { return 0; }

@@ -1,7 +1,8 @@
 // The few operating-system services that quarnel needs, shaped by task.
 //
-// Exactly one backend file implements this header (platform-posix.cpp or
-// platform-win32.cpp); no other file includes a system header. Every
+// Exactly one backend file implements this header in a build
+// (platform-posix.cpp, platform-win32.cpp, or platform-wasm.cpp for the web
+// page); no other file includes a system header. Every
 // operation that can fail returns a failure number (0 for success) that the
 // backend has already mapped from its own error code with MapOsError.
 #pragma once
