@@ -1,6 +1,5 @@
 #include "ucommon/hex_reader.h"
 
-#include "ucommon/line_scanner.h"
 #include "ucommon/record_layout.h"
 #include "ucommon/record_runs.h"
 
@@ -32,13 +31,7 @@ void LoadHexImage(THexSource& source, TBinaryCollection& image) {
     // decoded aside and appended by its true size.
     const bool in_place = image.RoomLeft() >= kMaxRecordBytes;
     std::uint8_t* bytes = in_place ? image.Room(kMaxRecordBytes) : near_limit;
-    std::size_t count = 0;
-    if (const std::size_t used =
-            DecodeValidRecord(scanner.Ahead(), bytes, count)) {
-      scanner.Consume(used);
-    } else {
-      count = DecodeRecordBytes(scanner.ReadLine(), bytes);
-    }
+    const std::size_t count = ReadRecord(scanner, bytes).count;
     if (in_place) {
       image.Commit(count);
     } else {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/exceptions.h"
-#include "ucommon/record_runs.h"
+#include "ucommon/vector_kernel.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ std::size_t DecodeRecordBytes(std::string_view line, std::uint8_t* bytes) {
     // The usual record is tried in vector registers first; the plain path
     // finds the fault of one that fails there.
     if (count == kMaxRecordBytes &&
-        record_runs::DecodeUsualRecord(line.data(), bytes)) {
+        vector_kernel::DecodeUsualRecord(line.data(), bytes)) {
       return count;
     }
     TChecksum checksum;

@@ -4,9 +4,8 @@
 #include <map>
 
 #include "runtime/exceptions.h"
+#include "ucommon/hex_reader.h"
 #include "ucommon/json_text.h"
-#include "ucommon/line_scanner.h"
-#include "ucommon/record_decoder.h"
 #include "ucommon/record_layout.h"
 
 namespace {
@@ -107,16 +106,7 @@ TRecordMap MapRecords(THexSource& source) {
   std::uint8_t bytes[kMaxRecordBytes];
   try {
     while (!scanner.AtEnd()) {
-      std::size_t count = 0;
-      std::string_view line;
-      const std::string_view ahead = scanner.Ahead();
-      if (const std::size_t used = DecodeValidRecord(ahead, bytes, count)) {
-        line = ahead.substr(0, RecordLength(count));
-        scanner.Consume(used);
-      } else {
-        line = scanner.ReadLine();
-        count = DecodeRecordBytes(line, bytes);
-      }
+      const auto [line, count] = ReadRecord(scanner, bytes);
       unsigned address = 0;
       unsigned number = 0;
       // A record of no bytes is taken with whatever its address and type

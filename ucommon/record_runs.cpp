@@ -1,15 +1,12 @@
 #include "ucommon/record_runs.h"
 
-#include <bit>
-#include <cstring>
-#include <utility>
-
 #include "ucommon/record_decoder.h"
 #include "ucommon/record_layout.h"
+#include "ucommon/vector_kernel.h"
 
 namespace {
 
-constexpr std::size_t kSpan = RecordLength(kMaxRecordBytes);
+using vector_kernel::kSpan;
 
 // Characters the run needs after a record's start: the record, its line end
 // and the character after a CR, so that a CR at the end of `text` is left
@@ -23,100 +20,6 @@ std::size_t LineEndLength(const char* record) {
   if (record[kSpan] == '\r') return record[kSpan + 1] == '\n' ? 2 : 1;
   return 0;
 }
-
-#if QUARNEL_VECTOR_RUNS
-
-using TBytes = std::uint8_t __attribute__((vector_size(16)));
-static_assert(std::endian::native == std::endian::little);
-
-// Three loads cover a record's digits and nothing beyond them: characters
-// 1-16 (count, address, type and data bytes 0-3), 17-32 (data bytes 4-11)
-// and the last sixteen, 27-42 (data bytes 9-15 and the checksum).
-constexpr std::size_t kFirstAt = kCountAt;
-constexpr std::size_t kSecondAt = kFirstAt + 16;
-constexpr std::size_t kThirdAt = kSpan - 16;
-static_assert(kSecondAt + 16 == ChecksumAt(12) && kThirdAt == ChecksumAt(9));
-
-[[gnu::always_inline]] inline TBytes Load(const char* at) {
-  TBytes chars;
-  std::memcpy(&chars, at, sizeof chars);
-  return chars;
-}
-
-// The values of 16 hex digits (either case); a lane of `bad` is set where
-// its character is not a digit.
-[[gnu::always_inline]] inline TBytes DigitValues(TBytes c, TBytes& bad) {
-  const auto digit = reinterpret_cast<TBytes>(c - '0' < 10);
-  const auto letter = reinterpret_cast<TBytes>((c | 0x20) - 'a' < 6);
-  bad |= ~(digit | letter);
-  return (c & 0x0F) + (letter & 9);
-}
-
-// The lanes of `v` moved `n` lanes towards lane 0 (down) or away from it
-// (up), zeros shifted in: one instruction on every vector unit.
-template <int n>
-[[gnu::always_inline]] inline TBytes ShiftDown(TBytes v) {
-  return [&]<int... i>(std::integer_sequence<int, i...>) {
-    return __builtin_shufflevector(v, TBytes{}, (i + n)...);
-  }
-  (std::make_integer_sequence<int, 16>());
-}
-template <int n>
-[[gnu::always_inline]] inline TBytes ShiftUp(TBytes v) {
-  return [&]<int... i>(std::integer_sequence<int, i...>) {
-    return __builtin_shufflevector(TBytes{}, v, (i + 16 - n)...);
-  }
-  (std::make_integer_sequence<int, 16>());
-}
-
-// The bytes of the digit pairs of 32 digit values, in text order. Each
-// pair is one 16-bit lane, its first digit in the low byte (the vector
-// units named above are all little-endian).
-[[gnu::always_inline]] inline TBytes PairValues(TBytes first, TBytes second) {
-  using TLanes = std::uint16_t __attribute__((vector_size(16)));
-  const auto pairs = [](TBytes digits) {
-    const auto lanes = reinterpret_cast<TLanes>(digits);
-    return reinterpret_cast<TBytes>(((lanes << 4) | (lanes >> 8)) & 0xFF);
-  };
-  return __builtin_shufflevector(pairs(first), pairs(second), 0, 2, 4, 6, 8, 10,
-                                 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-}
-
-// Decodes the record at `record` into 16 bytes when it is a faultless
-// record of 16 data bytes; returns false, and leaves `bytes` undefined,
-// otherwise. The start mark and the line end are not looked at.
-[[gnu::always_inline]] inline bool DecodeRecord(const char* record,
-                                                std::uint8_t* bytes) {
-  TBytes bad = {};
-  const TBytes first = DigitValues(Load(record + kFirstAt), bad);
-  const TBytes second = DigitValues(Load(record + kSecondAt), bad);
-  const TBytes third = DigitValues(Load(record + kThirdAt), bad);
-
-  // Count, address, type and data bytes 0-11; data bytes 9-15 and the
-  // checksum (lanes 0-7).
-  const TBytes head = PairValues(first, second);
-  const TBytes tail = PairValues(third, third);
-  // Data bytes 9-11 stand in both; OR-ing equal bytes keeps them.
-  const TBytes data = ShiftDown<4>(head) | ShiftUp<9>(tail);
-  std::memcpy(bytes, &data, sizeof data);
-
-  // Every byte of a record, its checksum included, adds up to 0 (mod 256):
-  // byte lanes wrap just so. Lane 0 gathers the sum.
-  TBytes sum = head + ShiftDown<11>(ShiftUp<8>(tail));  // tail lanes 3-7
-  sum += ShiftDown<8>(sum);
-  sum += ShiftDown<4>(sum);
-  sum += ShiftDown<2>(sum);
-  sum += ShiftDown<1>(sum);
-  // Lane 0: the checksum's sum and the count, which must be 16.
-  const TBytes first_lane = {0xFF};
-  const TBytes count = {kMaxRecordBytes};
-  const TBytes fault = bad | ((sum | (head ^ count)) & first_lane);
-  std::uint64_t halves[2];
-  std::memcpy(halves, &fault, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
-}
-
-#endif
 
 }  // namespace
 
@@ -143,26 +46,16 @@ std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
   return records;
 }
 
-bool DecodeUsualRecord(const char* record, std::uint8_t* bytes) {
-#if QUARNEL_VECTOR_RUNS
-  return record[0] == kStartMark && DecodeRecord(record, bytes);
-#else
-  (void)record;
-  (void)bytes;
-  return false;
-#endif
-}
-
 std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used) {
   std::size_t records = 0;
   std::size_t at = 0;
-#if QUARNEL_VECTOR_RUNS
+#if QUARNEL_VECTOR_UNIT
   while (records < max_records && text.size() - at >= kScalarNeeds) {
     const char* record = text.data() + at;
     const std::size_t line_end = LineEndLength(record);
     if (record[0] != kStartMark || line_end == 0 ||
-        !DecodeRecord(record, bytes + 16 * records)) {
+        !vector_kernel::DecodeRecord(record, bytes + 16 * records)) {
       break;
     }
     ++records;
@@ -182,7 +75,7 @@ std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
 
 std::size_t DecodeRunOfRecords(std::string_view text, std::uint8_t* bytes,
                                std::size_t max_records, std::size_t& used) {
-  if constexpr (record_runs::kVector) {
+  if constexpr (vector_kernel::kVectorUnit) {
     return record_runs::DecodeVector(text, bytes, max_records, used);
   }
   return record_runs::DecodeScalar(text, bytes, max_records, used);

@@ -18,30 +18,14 @@ std::size_t DecodeRunOfRecords(std::string_view text, std::uint8_t* bytes,
 
 namespace record_runs {
 
-// Whether this build decodes runs with the processor's vector unit (SSE2,
-// NEON or WebAssembly's SIMD). Elsewhere the plain loop does it all.
-#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
-#define QUARNEL_VECTOR_RUNS 1
-#else
-#define QUARNEL_VECTOR_RUNS 0
-#endif
-inline constexpr bool kVector = QUARNEL_VECTOR_RUNS;
-
 // The plain loop, a record and a pair of digits at a time: the reference
 // the vector path must agree with, byte for byte and record for record.
 std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
 
 // A whole record at a time in vector registers; the same as DecodeScalar
-// where kVector is false.
+// where the build has no vector unit (vector_kernel::kVectorUnit).
 std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
-
-// The record of RecordLength(16) characters at `record`, start mark first,
-// decoded
-// into 16 bytes in vector registers when it is a faultless record of 16
-// data bytes (its line end is not looked at). False for any other, and
-// always where kVector is false: the caller's plain path decides then.
-bool DecodeUsualRecord(const char* record, std::uint8_t* bytes);
 
 }  // namespace record_runs

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ucommon/item_forms.h"
+#include "ucommon/vector_kernel.h"
 
 namespace {
 
@@ -99,13 +100,13 @@ static_assert(TTextOutput::BufferFor(false) >= kBlockRoom);
 // The characters of `count` bytes, sixteen at a time: a byte from 32 to
 // 126 stands for itself, any other for ".".
 char* PutCharacters(char* at, const std::uint8_t* bytes, std::size_t count) {
-  using TChars = std::uint8_t __attribute__((vector_size(16)));
+  using vector_kernel::TBytes;
   std::size_t k = 0;
   for (; k + 16 <= count; k += 16) {
-    TChars c;
+    TBytes c;
     std::memcpy(&c, bytes + k, sizeof c);
-    const TChars printable = reinterpret_cast<TChars>(c - 32 < 95);
-    const TChars shown = (c & printable) | ('.' & ~printable);
+    const TBytes printable = reinterpret_cast<TBytes>(c - 32 < 95);
+    const TBytes shown = (c & printable) | ('.' & ~printable);
     std::memcpy(at + k, &shown, sizeof shown);
   }
   for (; k < count; ++k) at[k] = CharacterItem(bytes[k]);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/hex_records.h"
+#include "ucommon/vector_kernel.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ using hex_records::UsualRecords;
 
 TEST(RecordRuns, BuildTakesTheVectorPathWhereItHasOne) {
 #if defined(__x86_64__) || defined(__aarch64__) || defined(__wasm_simd128__)
-  EXPECT_TRUE(record_runs::kVector);
+  EXPECT_TRUE(vector_kernel::kVectorUnit);
 #endif
 }
 
@@ -85,8 +86,9 @@ TEST(RecordRuns, EveryCharacterReplacedByEveryByteStopsBothAlike) {
           // One record alone, its line end not looked at.
           const TRun scalar = Decode(record_runs::DecodeScalar, text, 1);
           std::uint8_t bytes[16];
-          const bool taken = record_runs::DecodeUsualRecord(text.data(), bytes);
-          EXPECT_EQ(taken, record_runs::kVector && scalar.records == 1);
+          const bool taken =
+              vector_kernel::DecodeUsualRecord(text.data(), bytes);
+          EXPECT_EQ(taken, vector_kernel::kVectorUnit && scalar.records == 1);
           if (taken) {
             EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 16),
                       scalar.bytes);
