@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Tests each rpm that build_packages.sh made: rpmlint, failing on any
-# warning (with the answers of packaging/rpmlint.toml), then installed into a scratch root of its own,
-# verified (rpm -V), the bundled example converted and the end-to-end suite
-# run on the installed program (another architecture's under qemu-user),
-# removed (rpm -e), and nothing of it left behind. The suites run side by
-# side.
+# warning (with the answers of packaging/rpmlint.toml); its files those of
+# the static archive it was made from; installed into a scratch root of its
+# own, verified (rpm -V), the installed files the archive's bytes, the
+# bundled example converted (another architecture's under qemu-user),
+# removed (rpm -e), and nothing of it left behind.
 #
 #   packaging/test_rpms.sh OUT_DIR [NAME ...]    NAME: x86_64, aarch64, ...
 set -euo pipefail
@@ -28,42 +28,36 @@ tar -xzOf "$out/quarnel-$release_version-linux-x86_64.tar.gz" \
 chmod +x "$reference.bin"
 "$reference.bin" "$example" screen >"$reference"
 
-pids=()
 for index in "${!names[@]}"; do
   name=${names[index]} rpm=${rpms[index]}
   root=$out/rpm-root-$name
   in_root=(--root "$root" --dbpath /var/lib/rpm)
-  rm -rf "$root"
-  mkdir -p "$root"
-  echo "== $(basename "$rpm"): installed in a scratch root, verified, end to end, removed"
+  rm -rf "$root" "$root.archive"
+  mkdir -p "$root" "$root.archive"
+  echo "== $(basename "$rpm"): the archive's files, installed in a scratch root, verified, removed"
+  # The files of the archive under /usr, and quarnel's document folders: no
+  # more, no fewer.
+  archive=$out/quarnel-$release_version-linux-$name.tar.gz
+  top=quarnel-$release_version-linux-$name
+  wanted=$(tar -tzf "$archive" |
+    sed -n -e "s|^$top/\(.*[^/]\)\$|/usr/\1|p" -e "s|^$top/\(share/doc/quarnel.*\)/\$|/usr/\1|p" | sort)
+  listed=$(rpm -qlp "$rpm" | sort)
+  [ "$listed" = "$wanted" ] ||
+    fail "$name: the rpm's files differ from the archive's: $(diff <(echo "$wanted") <(echo "$listed") | tr '\n' ' ')"
   rpm "${in_root[@]}" --initdb
   rpm "${in_root[@]}" -i --nodeps --ignorearch "$rpm"
   rpm "${in_root[@]}" -V quarnel || fail "$name: rpm -V"
-  program=$root/usr/bin/quarnel
-  runner=()
-  command=("$program")
+  # Installed, they are the archive's bytes, whose program the static
+  # downloads' stage has run end to end: the suite is not run again.
+  tar -xzf "$archive" -C "$root.archive" --strip-components=1
+  diff -r "$root.archive" "$root/usr" || fail "$name: the installed files are not the archive's"
+  rm -rf "$root.archive"
+  command=("$root/usr/bin/quarnel")
   if [ "$name" != x86_64 ]; then
-    qemu=$(release_emulator "$(release_static_debian "$name")")
-    runner=(--runner "$qemu" --emulated)
-    command=("$qemu" "$program")
+    command=("$(release_emulator "$(release_static_debian "$name")")" "${command[@]}")
   fi
   "${command[@]}" "$root/usr/share/doc/quarnel/examples/firmware.hex" screen |
     cmp - "$reference" || fail "$name: other bytes for the example"
-  for file in /usr/share/man/man1/quarnel.1.gz /usr/share/licenses/quarnel/LICENSE \
-      /usr/share/doc/quarnel/README.md /usr/share/bash-completion/completions/quarnel \
-      /usr/share/zsh/site-functions/_quarnel /usr/share/fish/vendor_completions.d/quarnel.fish; do
-    [ -f "$root$file" ] || fail "$name: no $file"
-  done
-  env -u QEMU_LD_PREFIX python3 "$release_src/tests/e2e/run_e2e.py" \
-    --binary "$program" "${runner[@]}" --quiet >"$root.e2e.log" 2>&1 &
-  pids+=($!)
-done
-for index in "${!names[@]}"; do
-  name=${names[index]} root=$out/rpm-root-$name
-  wait "${pids[index]}" || fail "$name: end to end"
-  tail -1 "$root.e2e.log"
-  grep -E "^(FAIL|skip)" "$root.e2e.log" || true
-  in_root=(--root "$root" --dbpath /var/lib/rpm)
   rpm "${in_root[@]}" -e quarnel || fail "$name: rpm -e"
   left=$(find "$root" -mindepth 1 ! -type d ! -path "$root/var/lib/rpm*")
   [ -z "$left" ] || fail "$name: left behind: $left"
