@@ -147,7 +147,7 @@ for target in "${targets[@]}"; do
   case " ${release_windows[*]} " in *" $target "*) build_zip "$target"; continue ;; esac
   case " ${release_static[*]/#/linux-} " in *" $target "*) build_tarball "${target#linux-}"; continue ;; esac
   case " ${release_static[*]/#/rpm-} " in *" $target "*) build_rpm "${target#rpm-}"; continue ;; esac
-  echo "no such target: $target (${release_debian[*]} ${release_windows[*]} ${release_static[*]/#/linux-} web)" >&2
+  echo "no such target: $target (${release_debian[*]} ${release_windows[*]} ${release_static[*]/#/linux-} ${release_static[*]/#/rpm-} web)" >&2
   exit 2
 done
 # A checksum for each download.
