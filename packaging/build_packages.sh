@@ -10,7 +10,8 @@
 # them for a Windows processor (i686, x86_64), or quarnel-VERSION-linux-NAME.tar.gz, a static program for any
 # Linux, for linux-NAME (linux-x86_64, linux-aarch64, linux-armhf,
 # linux-i686, linux-s390x), quarnel-VERSION-1.ARCH.rpm of that program for
-# rpm-NAME, or quarnel-VERSION-web.html, the web page, for web; all of them
+# rpm-NAME, or quarnel-VERSION-web.html, the web page, and
+# quarnel-VERSION.tgz, the npm package, for web; all of them
 # unless named, and SHA256SUMS of
 # what OUT_DIR then holds. The build trees stay beside them. Each
 # .deb is built from the source package with dpkg-buildpackage; one for
@@ -130,15 +131,15 @@ build_rpm() {
 
 # The web page: the program compiled to WebAssembly in one HTML file, with
 # Debian's emscripten (whose link step finds its JavaScript modules in
-# NODE_PATH).
+# NODE_PATH); and the npm package of the same module, packed by npm.
 build_web() {
   local tree=$out/build-web
   rm -rf "$tree"
   NODE_PATH=/usr/share/nodejs cmake -S "$src" -B "$tree" \
     --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-  NODE_PATH=/usr/share/nodejs cmake --build "$tree" -j"$jobs" >/dev/null
-  cp "$tree/quarnel-$version-web.html" "$out/"
+  NODE_PATH=/usr/share/nodejs cmake --build "$tree" -j"$jobs" --target all npm_package >/dev/null
+  cp "$tree/quarnel-$version-web.html" "$tree/quarnel-$version.tgz" "$out/"
 }
 
 for target in "${targets[@]}"; do
@@ -152,6 +153,6 @@ for target in "${targets[@]}"; do
 done
 # A checksum for each download.
 shopt -s nullglob
-(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.msi *.tar.gz *.rpm *.html |
+(cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.msi *.tar.gz *.rpm *.html *.tgz |
   LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
 cat "$out/SHA256SUMS"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the release packages are reproducible. The source package, the
-# .debs, the static Linux archives and the web page are built once more,
+# .debs, the static Linux archives, the web page and the npm package are
+# built once more,
 # without their tests, from a copy of the tree in another directory, and
 # compared byte for byte with a first build (build_packages.sh OUT_DIR); skipping the
 # tests must change no byte. Each Windows zip and installer of OUT_DIR is
@@ -50,6 +51,7 @@ for name in "${release_static[@]}"; do
   same "$out/quarnel-$v-linux-$name.tar.gz" "$work/elsewhere/out/quarnel-$v-linux-$name.tar.gz"
 done
 same "$out/quarnel-$v-web.html" "$work/elsewhere/out/quarnel-$v-web.html"
+same "$out/quarnel-$v.tgz" "$work/elsewhere/out/quarnel-$v.tgz"
 [ $# -gt 0 ] || { echo "no Windows build tree to compare with" >&2; exit 2; }
 for tree in "$@"; do
   for file in $(cd "$tree" && ls quarnel-"$v"-win*.zip quarnel-"$v"-win*.msi); do

@@ -30,9 +30,14 @@ packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
           # The web page: built with emscripten, run under node and in a
           # real headless browser.
           emscripten nodejs chromium chromium-driver python3-selenium
+          # The npm package's declarations are checked with tsc.
+          node-typescript
           # The rpms and the Windows installers.
           rpm rpmlint msitools wixl faketime)
 for arch in "${release_foreign[@]}"; do packages+=("crossbuild-essential-$arch"); done
+# npm packs and installs the npm package; a node that comes with its own
+# npm (as NodeSource's does) needs Debian's none.
+command -v npm >/dev/null || packages+=(npm)
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" = "ii " ]

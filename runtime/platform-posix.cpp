@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "runtime/errno_rows.h"
 #include "runtime/failures.h"
 #include "runtime/platform.h"
 
@@ -23,35 +24,6 @@ extern "C" const char __etext[];
 namespace platform {
 
 namespace {
-
-struct TErrnoRow {
-  int code;
-  std::uint16_t failure;
-};
-
-// errno values with a failure number of their own. EIO is read or write
-// fault by direction and so is handled in MapOsError itself.
-constexpr TErrnoRow kErrnoRows[] = {
-    {ENOENT, kFileNotFound},
-    {ENOTDIR, kPathNotFound},
-    {EMFILE, kTooManyOpenFiles},
-    {ENFILE, kTooManyOpenFiles},
-    {EACCES, kAccessDenied},
-    {EPERM, kAccessDenied},
-    {EISDIR, kAccessDenied},
-    {EWOULDBLOCK, kAccessDenied},  // somebody else's hold bars ours
-    {ETXTBSY, kAccessDenied},      // a running program's file
-    {ENOTEMPTY, kAccessDenied},
-    {EEXIST, kAccessDenied},
-    {EBADF, kInvalidHandle},
-    {EROFS, kWriteProtected},
-    {ENXIO, kNoSuchUnit},
-    {ENODEV, kNoSuchUnit},
-    {ENOMEDIUM, kDriveNotReady},
-    {ENOSPC, kDiskFull},
-    {EDQUOT, kDiskFull},
-    {EFBIG, kDiskFull},  // the file-size limit, which is the medium's end here
-};
 
 // Whether the directory part of `path` exists, to tell a missing file from
 // a missing directory.

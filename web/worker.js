@@ -24,8 +24,26 @@ const host = {
   run: 0,  // the id of the run in progress, on every message
   unreadable: false,
 
-  hasFile(path) {
+  errorNames: [],  // the module's, by which a failure is told (platform-wasm.cpp)
+
+  isExistingFile(path) {
     return this.input !== null && path === this.input.name;
+  },
+  isDirectory() {
+    return false;
+  },
+  isConsole() {
+    return false;
+  },
+  open(path) {
+    return this.isExistingFile(path) ? 0 : this.failure("ENOENT");
+  },
+  close() {
+    return 0;
+  },
+  // The host's number for a failure named `name`.
+  failure(name) {
+    return -(1 + this.errorNames.indexOf(name));
   },
   inputSize() {
     return this.input.size;
@@ -42,7 +60,7 @@ const host = {
       // The browser refuses a file changed or removed since it was chosen:
       // a read fault for the program, and the page is told once.
       this.unreadable = true;
-      return -1;
+      return this.failure("EIO");
     }
     view.set(bytes);
     this.position += bytes.length;
@@ -55,10 +73,12 @@ const host = {
   create(path) {
     this.targetName = path;
     this.pieces.set(streams.target, []);
+    return 0;
   },
   write(stream, view) {
     if (!this.pieces.has(stream)) this.pieces.set(stream, []);
     this.pieces.get(stream).push(view.slice());
+    return 0;
   },
   // Starts a run: nothing read, nothing written yet.
   reset(file) {
@@ -84,6 +104,7 @@ function run(args) {
 
 async function start() {
   quarnel = await QuarnelModule({ quarnelHost: host });
+  host.errorNames = JSON.parse(quarnel.UTF8ToString(quarnel._quarnel_error_names()));
   const formats = JSON.parse(quarnel.UTF8ToString(quarnel._quarnel_formats()));
   host.reset(null);
   run([]);  // fewer than two arguments: the usage text

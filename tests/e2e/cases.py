@@ -1318,13 +1318,46 @@ UNDER_EMULATION = {
 }
 
 
-def emulation_skip(name):
-    """The reason `name` is skipped under emulation, or None."""
-    for pattern, reason in UNDER_EMULATION.items():
+# The npm package's command runs under node, which cannot do all that the
+# native program does (its README says so): what those cases test is not
+# there to test.
+NO_LOCKS_UNDER_NODE = "node takes no advisory locks: the file is not held"
+NO_ADDRESSES_UNDER_NODE = ("the last-resort report names no code addresses "
+                           "under node, so it has no caller lines")
+ADDRESS_SPACE_OF_NODE = ("an address-space limit the native program runs "
+                         "within is too little for node itself")
+UNDER_NODE = {
+    "input_held_by_another_process": NO_LOCKS_UNDER_NODE,
+    "output_held_by_another_process": NO_LOCKS_UNDER_NODE,
+    "output_held_shared_by_another_process": NO_LOCKS_UNDER_NODE,
+    "screen_to_full_stdout": NO_ADDRESSES_UNDER_NODE,
+    "screen_to_read_only_stdout": NO_ADDRESSES_UNDER_NODE,
+    "text_form_to_read_only_stdout": NO_ADDRESSES_UNDER_NODE,
+    "usage_to_full_stdout": NO_ADDRESSES_UNDER_NODE,
+    "out_of_memory_while_loading": ADDRESS_SPACE_OF_NODE,
+    "image_reserved_from_file_size": ADDRESS_SPACE_OF_NODE,
+    "long_line_in_little_memory": ADDRESS_SPACE_OF_NODE,
+}
+
+
+def pattern_skip(patterns, name):
+    """The reason that `patterns` (names, or prefixes ending in "*") give
+    for skipping `name`, or None."""
+    for pattern, reason in patterns.items():
         if name == pattern or (pattern.endswith("*")
                                and name.startswith(pattern[:-1])):
             return reason
     return None
+
+
+def emulation_skip(name):
+    """The reason `name` is skipped under emulation, or None."""
+    return pattern_skip(UNDER_EMULATION, name)
+
+
+def node_skip(name):
+    """The reason `name` is skipped for the npm package's command, or None."""
+    return pattern_skip(UNDER_NODE, name)
 
 
 # The image's length is 32-bit signed: 2^31-1 bytes convert, one more is

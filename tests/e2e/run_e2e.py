@@ -133,6 +133,9 @@ def main():
     parser.add_argument("--sanitized", action="store_true",
                         help="the binary is built with sanitizers: skip the "
                              "cases that limit what their runtimes need")
+    parser.add_argument("--node", action="store_true",
+                        help="the binary is the npm package's command under node: "
+                        "skip the cases that cannot mean the same there (cases.UNDER_NODE)")
     parser.add_argument("--emulated", action="store_true",
                         help="the binary is another architecture's, run by "
                              "qemu-user: skip the cases that cannot mean the "
@@ -176,6 +179,8 @@ def main():
         reason = None
         if options.emulated:
             reason = cases.emulation_skip(case.name)
+        if not reason and options.node:
+            reason = cases.node_skip(case.name)
         if not reason and "strace" in case.tags and not cases.STRACE:
             reason = "strace is not installed"
         if not reason and case.as_nobody and os.geteuid() != 0:

@@ -1,0 +1,78 @@
+// quarnel's JavaScript API.
+
+/** The input: the bytes of an Intel HEX file. */
+export type HexInput = Uint8Array | ArrayBuffer;
+
+/** A format specifier, as the command takes it. */
+export type Format = "-b" | "b" | "-t" | "t" | "-8" | "8" | "-c" | "c";
+
+export interface ConvertOptions {
+  /** The format specifier; "-b" when absent. */
+  format?: Format;
+  /** What the command would write on the console ("screen"), or into a file ("file", the default). */
+  target?: "screen" | "file";
+}
+
+/** A failure of the conversion: the message of the command's error line. */
+export class QuarnelError extends Error {
+  name: "QuarnelError";
+}
+
+/**
+ * What `quarnel input.hex <target> <format>` writes: the console's bytes
+ * for "screen", the file's for "file" (empty when the file carries no data
+ * bytes). The image is the data of every record in file order, not placed
+ * by address; `map` tells where the two differ. Rejects with a
+ * QuarnelError where the command writes an error line.
+ */
+export function convert(bytes: HexInput, options?: ConvertOptions): Promise<Uint8Array>;
+
+/** The records of a file, as the web page's map shows them. */
+export interface RecordMap {
+  /** Records of each type, by its number 00 to 05; the last entry counts every other type. */
+  records_by_type: number[];
+  /** The name of each entry of records_by_type. */
+  record_types: string[];
+  /** The same counts, by name. */
+  recordsByType: Record<string, number>;
+  records: number;
+  /** The image's length: the data bytes of every record. */
+  image_bytes: number;
+  /** Of those, the bytes of records that are not data records. */
+  bytes_of_other_types: number;
+  /** Data records that start below the end of the one before them. */
+  out_of_order: number;
+  /** Data records with a byte at an address an earlier one filled. */
+  overlapping: number;
+  /** Records after the first end-of-file record. */
+  after_end_of_file: number;
+  /** Gaps between the address ranges. */
+  gaps: number;
+  /** The addresses the data records fill, [first, end) each, ascending. */
+  ranges: Array<[number, number]>;
+  /** The reader's message where the file has a fault (the map then holds the records before it), else "". */
+  failure: string;
+}
+
+export function map(bytes: HexInput): Promise<RecordMap>;
+
+export interface FormatRow {
+  /** The two spellings that choose it, the usage text's first. */
+  spellings: [string, string];
+  description: string;
+}
+
+/** The formats, in the usage text's order. */
+export function formats(): Promise<FormatRow[]>;
+
+/** The command's usage text. */
+export function usage(): Promise<string>;
+
+declare const quarnel: {
+  convert: typeof convert;
+  map: typeof map;
+  formats: typeof formats;
+  usage: typeof usage;
+  QuarnelError: typeof QuarnelError;
+};
+export default quarnel;

@@ -1,0 +1,32 @@
+// The API as a CommonJS user meets it, from the installed package: the same
+// functions as the ESM entry's.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { spawnSync } = require("node:child_process");
+const quarnel = require("quarnel");
+
+test("require gives the API", async () => {
+  for (const name of ["convert", "map", "formats", "usage"]) {
+    assert.equal(typeof quarnel[name], "function", name);
+  }
+  const out = await quarnel.convert(new TextEncoder().encode(":0300300002337A1E\n"), { format: "-c", target: "screen" });
+  assert.equal(new TextDecoder().decode(out), "2,51,122\n");
+});
+
+test("an application's own error stays its own", () => {
+  // In a process of its own, away from the test runner's handlers: the
+  // module installs none, and an error the application throws after using
+  // it ends the process as node ends it, with that error.
+  const script = `
+    const quarnel = require("quarnel");
+    quarnel.usage().then(() => {
+      const counts = ["uncaughtException", "unhandledRejection"].map((e) => process.listenerCount(e));
+      console.log(JSON.stringify(counts));
+      throw new Error("the application's own");
+    });`;
+  const run = spawnSync(process.execPath, ["-e", script], { encoding: "utf8" });
+  assert.equal(run.stdout, "[0,0]\n");
+  assert.equal(run.status, 1);
+  assert.match(run.stderr, /Error: the application's own/);
+});

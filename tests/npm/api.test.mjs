@@ -1,0 +1,65 @@
+// The API as an ESM user meets it, from the installed package.
+import test from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { convert, map, formats, usage, QuarnelError } from "quarnel";
+
+// The worked example: nine bytes in one record.
+const NINE_HEX = new TextEncoder().encode(":09000000486900FF0A7F802041DD\r\n:00000001FF\r\n");
+const latin1 = (bytes) => new TextDecoder("latin1").decode(bytes);
+
+test("every form, on the screen and in the file, as the command writes it", async () => {
+  const cases = [
+    ["-b", "screen", "0x48 0x69 0x00 0xFF \t0x0A 0x7F 0x80 0x20 \n0x41 \n"],
+    ["-t", "screen", "Hi..... A\n"],
+    ["-8", "screen", "00010010 10010110 00000000 11111111 \t01010000 11111110 00000001 00000100 \n10000010 \n"],
+    ["-c", "screen", "72,105,0,255,10,127,128,32,65\n"],
+    ["-b", "file", "Hi\u0000\u00ff\n\u007f\u0080 A"],
+    ["-t", "file", "0x48 0x69 0x00 0xFF 0x0A 0x7F 0x80 0x20 0x41 "],
+    ["-8", "file", "000100101001011000000000111111110101000011111110000000010000010010000010"],
+    ["c", "file", "72,105,0,255,10,127,128,32,65"],
+  ];
+  for (const [format, target, expected] of cases) {
+    const out = await convert(NINE_HEX, { format, target });
+    assert.ok(out instanceof Uint8Array);
+    assert.equal(latin1(out), expected, `${target} ${format}`);
+  }
+  // The default is the raw bytes; an ArrayBuffer is taken as well.
+  const copy = NINE_HEX.slice().buffer;
+  assert.deepEqual(await convert(copy), new Uint8Array([0x48, 0x69, 0, 0xff, 0x0a, 0x7f, 0x80, 0x20, 0x41]));
+});
+
+test("the command's failures reject with its message", async () => {
+  await assert.rejects(convert(new TextEncoder().encode(":0300300002337A1F\n")),
+                       (error) => error instanceof QuarnelError && error.message === "Checksum error 0x1E");
+  await assert.rejects(convert(NINE_HEX, { format: "-B" }),
+                       (error) => error instanceof QuarnelError && error.message === 'Invalid format specifier "-B"');
+  await assert.rejects(convert("text"), TypeError);
+  // No data bytes: nothing written, and no failure.
+  assert.equal((await convert(new TextEncoder().encode(":00000001FF\n"))).length, 0);
+});
+
+test("the map of a file whose records are out of order", async () => {
+  const records = await map(new TextEncoder().encode(
+    ":020000040800F2\n:0400100000010203E6\n:0400000004050607E6\n:00000001FF\n"));
+  assert.equal(records.records, 4);
+  assert.equal(records.out_of_order, 1);
+  assert.deepEqual(records.ranges, [[0x08000000, 0x08000004], [0x08000010, 0x08000014]]);
+  assert.equal(records.recordsByType["extended linear address"], 1);
+  assert.equal(records.failure, "");
+});
+
+test("formats and usage are the command's", async () => {
+  const rows = await formats();
+  assert.deepEqual(rows.map((row) => row.spellings[0]), ["-b", "-t", "-8", "-c"]);
+  const text = await usage();
+  assert.ok(text.startsWith("Usage: quarnel <input hex file> <output file> [format specifier]\r\n"));
+  assert.equal(text.split("\r\n").length, 6);
+});
+
+test("the example converts to the bytes the native program wrote", async () => {
+  const example = process.env.QUARNEL_EXAMPLE;
+  const expected = process.env.QUARNEL_EXAMPLE_BIN;
+  if (!example || !expected) return;
+  assert.deepEqual(await convert(readFileSync(example)), new Uint8Array(readFileSync(expected)));
+});
