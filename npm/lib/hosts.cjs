@@ -59,9 +59,10 @@ class MemoryHost {
     return 0;
   }
   close() { return 0; }
-  // What was written to `stream`, as one array.
+  // What was written to `stream`, as one array (a single piece as it is).
   taken(stream) {
     const pieces = this.pieces.get(stream) || [];
+    if (pieces.length === 1) return pieces[0];
     const whole = new Uint8Array(pieces.reduce((size, piece) => size + piece.length, 0));
     let at = 0;
     for (const piece of pieces) {
