@@ -82,7 +82,7 @@ void BM_WriteText(benchmark::State& state, const TTextForm* form) {
 }
 
 void RegisterTextForms() {
-  for (const TTextForm* form : kTextForms) {
+  for (const TTextForm* form : TextForms()) {
     benchmark::RegisterBenchmark(std::string(form->name).c_str(), BM_WriteText,
                                  form);
   }

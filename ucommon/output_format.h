@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ucommon/binary_collection.h"
 #include "ucommon/renderers.h"
@@ -101,43 +102,8 @@ const TFormatRow* FindFormat(std::string_view argument);
 // The row of `format`.
 const TFormatRow& FormatRow(TOutputFormat format);
 
-namespace output_format_detail {
-
-// The rows' text forms in turn: the screen forms, then the file forms.
-constexpr const TTextForm* FormSlot(std::size_t slot) {
-  return slot < kFormatCount ? kOutputFormats[slot].screen
-                             : kOutputFormats[slot - kFormatCount].file;
-}
-inline constexpr std::size_t kFormSlots = 2 * kFormatCount;
-
-// Whether `slot` names a form that no slot before it names.
-constexpr bool FirstOfItsForm(std::size_t slot) {
-  if (FormSlot(slot) == nullptr) return false;
-  for (std::size_t before = 0; before < slot; ++before) {
-    if (FormSlot(before) == FormSlot(slot)) return false;
-  }
-  return true;
-}
-
-constexpr std::size_t TextFormCount() {
-  std::size_t count = 0;
-  for (std::size_t slot = 0; slot < kFormSlots; ++slot) {
-    count += FirstOfItsForm(slot);
-  }
-  return count;
-}
-
-}  // namespace output_format_detail
-
-// Every text form a format writes, each once, for the code that goes over
-// them all (the tests, the fuzz target, the benchmarks): made from the
-// rows, so a new form is in it as soon as a row names it.
-inline constexpr auto kTextForms = [] {
-  using namespace output_format_detail;
-  std::array<const TTextForm*, TextFormCount()> forms{};
-  std::size_t count = 0;
-  for (std::size_t slot = 0; slot < kFormSlots; ++slot) {
-    if (FirstOfItsForm(slot)) forms[count++] = FormSlot(slot);
-  }
-  return forms;
-}();
+// Every text form a format writes, each once, screen forms first, in the
+// rows' order: for the code that goes over them all (the tests, the fuzz
+// target, the benchmarks). Made from the rows, so a new form is in it as
+// soon as a row names it.
+const std::vector<const TTextForm*>& TextForms();

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   TTestSink sink;
   sink.KeepNoBytes();
   TTextOutput out(sink, data[0] & 1, 256);
-  for (const TTextForm* form : kTextForms) WriteText(*form, image, out);
+  for (const TTextForm* form : TextForms()) WriteText(*form, image, out);
   out.Flush();
   const std::size_t n = expected.bytes.size();
   // The hex items, bit strings and characters have a fixed size per byte.

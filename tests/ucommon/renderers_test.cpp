@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, FormTest, ::testing::ValuesIn(kFormCases),
 
 // A form that a format writes has its exact bytes above.
 TEST(Forms, EveryFormOfTheFormatsHasItsCases) {
-  for (const TTextForm* form : kTextForms) {
+  for (const TTextForm* form : TextForms()) {
     bool found = false;
     for (const TFormCase& c : kFormCases) found = found || &c.form == form;
     EXPECT_TRUE(found) << form->name << " has no case in kFormCases";
@@ -96,7 +96,7 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t length = 1; length <= 300; ++length) {
     bytes.push_back(static_cast<std::uint8_t>(length * 167 + length / 7));
-    for (const TTextForm* form : kTextForms) {
+    for (const TTextForm* form : TextForms()) {
       ASSERT_EQ(Render(*form, bytes, false), Render(*form, bytes, true))
           << form->name << ", " << length << " bytes";
     }
@@ -106,7 +106,7 @@ TEST(Forms, BlocksGiveTheBytesOfSingleItems) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i] = static_cast<std::uint8_t>(i * 37 / 2);
   }
-  for (const TTextForm* form : kTextForms) {
+  for (const TTextForm* form : TextForms()) {
     ASSERT_EQ(Render(*form, values, false), Render(*form, values, true))
         << form->name;
   }
@@ -197,7 +197,7 @@ std::vector<std::uint8_t> LongImage(std::size_t length) {
 // prefix, the deliveries before the failure, and then the error line alone:
 // the bytes of the failed buffer are dropped.
 TEST(Forms, LongOutputsKeepATruePrefix) {
-  for (const TTextForm* form : kTextForms) {
+  for (const TTextForm* form : TextForms()) {
     const std::vector<std::uint8_t> bytes = LongImage(LongLength(*form));
     const std::string expected = ConsoleBytes(*form, bytes);
     TTestSink whole;
@@ -224,7 +224,7 @@ TEST(Forms, LongOutputsKeepATruePrefix) {
 // written: the whole output, or a true prefix and "Out of memory", never a
 // crash or a stream left without a buffer.
 TEST(Forms, LongOutputsUnderAFailedAllocation) {
-  for (const TTextForm* form : kTextForms) {
+  for (const TTextForm* form : TextForms()) {
     const std::vector<std::uint8_t> bytes = LongImage(LongLength(*form));
     const std::string expected = ConsoleBytes(*form, bytes);
     TTestSink whole;
