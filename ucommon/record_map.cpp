@@ -83,12 +83,11 @@ struct TPlacement {
   }
 };
 
-// A data record's bytes in `filled`: one piece, or two where its addresses
-// wrap. Returns whether any was filled already.
-bool Fill(TFilled& filled, const TPlacement& placement, unsigned offset,
-          std::size_t count) {
-  const std::uint64_t first = placement.At(offset, 0);
-  const std::uint64_t last = placement.At(offset, count - 1);
+// A data record's bytes, from its `first` to its `last` address, in
+// `filled`: one piece, or two where its addresses wrap. Returns whether any
+// was filled already.
+bool Fill(TFilled& filled, const TPlacement& placement, std::uint64_t first,
+          std::uint64_t last) {
   if (last >= first) return filled.Add(first, last + 1);
   const bool before = filled.Add(first, placement.High());
   return filled.Add(placement.Low(), last + 1) || before;
@@ -123,9 +122,11 @@ TRecordMap MapRecords(THexSource& source) {
       switch (type) {
         case TRecordType::kData:
           if (count > 0) {
-            if (placement.At(address, 0) < previous_end) ++map.out_of_order;
-            if (Fill(filled, placement, address, count)) ++map.overlapping;
-            previous_end = placement.At(address, count - 1) + 1;
+            const std::uint64_t first = placement.At(address, 0);
+            const std::uint64_t last = placement.At(address, count - 1);
+            if (first < previous_end) ++map.out_of_order;
+            if (Fill(filled, placement, first, last)) ++map.overlapping;
+            previous_end = last + 1;
           }
           break;
         case TRecordType::kEndOfFile:

@@ -2,13 +2,12 @@
 // the program on it, as `quarnel args...` would run.
 "use strict";
 
-const QuarnelModule = require("./quarnel-module.cjs");
-
 let loading = null;
 
 // The module, made once; its error names and formats read once.
 function load() {
-  loading ??= QuarnelModule({}).then((instance) => ({
+  // Required here, not above: the tests run `run` on a module of their own.
+  loading ??= require("./quarnel-module.cjs")({}).then((instance) => ({
     instance,
     names: JSON.parse(instance.UTF8ToString(instance._quarnel_error_names())),
     formats: JSON.parse(instance.UTF8ToString(instance._quarnel_formats())),

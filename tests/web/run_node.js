@@ -9,6 +9,7 @@
 const fs = require("fs");
 const path = require("path");
 const { MemoryHost, STDOUT, TARGET } = require("../../npm/lib/hosts.cjs");
+const { run } = require("../../npm/lib/run.cjs");
 
 const [modulePath, jobsPath] = process.argv.slice(2);
 const QuarnelModule = require(path.resolve(modulePath));
@@ -19,11 +20,7 @@ QuarnelModule({}).then((quarnel) => {
   for (const job of jobs) {
     const name = path.basename(job.input);
     const host = new MemoryHost(names, name, fs.readFileSync(job.input));
-    quarnel.quarnelHost = host;
-    const args = job.args.map((a) => a === "INPUT" ? name : a);
-    const padded = args.concat(["", "", ""]).slice(0, 3);
-    quarnel.ccall("quarnel_run", "number", ["number", "string", "string", "string"],
-                  [args.length].concat(padded));
+    run(quarnel, host, job.args.map((a) => a === "INPUT" ? name : a));
     fs.writeFileSync(job.stdout, host.taken(STDOUT));
     if (host.created) fs.writeFileSync(job.target, host.taken(TARGET));
   }
