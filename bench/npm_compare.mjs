@@ -37,12 +37,19 @@ async function time(job) {
   return median(times);
 }
 
+// The input read once, before the job that times convert() alone.
+const inMemory = readFileSync(hex);
+
 const jobs = {
   "native program": () => execFileSync(native, [hex, out]),
   "npm command (node)": () => execFileSync(process.execPath, [path.join(dir, "node_modules/quarnel/bin/quarnel.cjs"), hex, out]),
   "convert() (file read and written)": async () => {
     const { convert } = require("quarnel");
     writeFileSync(out, await convert(readFileSync(hex)));
+  },
+  "convert() (bytes in memory, output kept)": async () => {
+    const { convert } = require("quarnel");
+    await convert(inMemory);
   },
   "intel-hex parse (file read and written)": () => {
     const intelHex = require("intel-hex");

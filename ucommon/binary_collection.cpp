@@ -30,8 +30,14 @@ void TBinaryCollection::Grow(std::size_t count) {
   if (capacity < needed) capacity = needed;
   if (capacity > largest) capacity = largest;
   // realloc moves large blocks by remapping pages, so growing never holds
-  // two copies of the image at once.
+  // two copies of the image at once. Where twice the room cannot be had
+  // (a 32-bit address space, the page's heap), less may: the step is halved
+  // down to what is needed.
   void* grown = std::realloc(FData, capacity);
+  while (grown == nullptr && capacity > needed) {
+    capacity = needed + (capacity - needed) / 2;
+    grown = std::realloc(FData, capacity);
+  }
   if (grown == nullptr) RaiseFailure(kOutOfMemory, __builtin_return_address(0));
   FData = static_cast<std::uint8_t*>(grown);
   FCapacity = static_cast<TLength>(capacity);

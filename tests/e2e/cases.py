@@ -1337,6 +1337,7 @@ UNDER_NODE = {
     "out_of_memory_while_loading": ADDRESS_SPACE_OF_NODE,
     "image_reserved_from_file_size": ADDRESS_SPACE_OF_NODE,
     "long_line_in_little_memory": ADDRESS_SPACE_OF_NODE,
+    "image_grown_where_twice_its_room_cannot_be_had": ADDRESS_SPACE_OF_NODE,
 }
 
 
@@ -1398,20 +1399,28 @@ def count_fifo(context, name, keep_as):
         kept.write(b"%d %s" % (total, tail.hex().encode()))
 
 
-def largest_image():
-    _, write = streamed_image("in.fifo", LARGEST_IMAGE)
-    around = fifos("in.fifo", "out.fifo")
+def image_through_fifos(size, preexec=None):
+    """The image of `size` bytes comes in through in.fifo and goes out
+    through out.fifo, whose length and last bytes are kept in length.txt."""
+    _, write = streamed_image("in.fifo", size)
+    around = fifos("in.fifo", "out.fifo", preexec=preexec)
 
-    def during(context, _process):
+    def during(context, process):
         reader = threading.Thread(target=count_fifo,
                                   args=(context, "out.fifo", "length.txt"))
         reader.start()
         write(context)
+        # A program that failed never opened its target: the reader is let
+        # go, and the case fails on what it kept rather than waiting.
+        process.wait()
+        if reader.is_alive():
+            os.close(os.open(os.path.join(context.root, "out.fifo"),
+                             os.O_WRONLY | os.O_NONBLOCK))
         reader.join()
     return around, during
 
 
-around, during = largest_image()
+around, during = image_through_fifos(LARGEST_IMAGE)
 add(Case("image_of_the_largest_length", ["in.fifo", "out.fifo"],
          around=around, during=during,
          # The last full record ends in 0F; the short one holds 00 to 0E.
@@ -1423,6 +1432,18 @@ add(Case("image_one_byte_too_long", ["in.fifo", "out.bin"],
          around=around, during=lambda context, _process: write(context),
          stdout=error(b"Out of memory"), outputs={"out.bin": None},
          platforms=LINUX, tags=frozenset({"huge", "no-sanitizers"})))
+
+
+# A FIFO gives no size to reserve by, so the image grows step by step. Once
+# twice its room (256 MiB) cannot be had, less still does: 192 MiB holds it.
+GROWN_IMAGE = 160 << 20
+around, during = image_through_fifos(
+    GROWN_IMAGE,
+    preexec=lambda: resource.setrlimit(resource.RLIMIT_AS, (220 << 20, 220 << 20)))
+add(Case("image_grown_where_twice_its_room_cannot_be_had", ["in.fifo", "out.fifo"],
+         around=around, during=during,
+         outputs={"length.txt": b"%d %s" % (GROWN_IMAGE, SIXTEEN.hex().encode())},
+         platforms=LINUX, tags=frozenset({"no-sanitizers"})))
 
 
 def forms_agree(_context):

@@ -59,4 +59,9 @@ printf '#!/bin/sh\nexec node %s "$@"\n' "$PWD/node_modules/quarnel/bin/quarnel.c
 chmod 755 "$work" "$work/user" "$work/quarnel"
 python3 "$src/tests/e2e/run_e2e.py" --binary "$work/quarnel" --node --untagged sweep --quiet ||
   fail "end to end"
+# The images of the largest length and one byte more, about 6 GB of hex
+# each: an input past what one read of node's can take, read in pieces, and
+# an image grown to 2 GiB in the module's heap.
+python3 "$src/tests/e2e/run_e2e.py" --binary "$work/quarnel" --node --huge --tagged huge --quiet ||
+  fail "end to end, the largest images"
 exit $status
