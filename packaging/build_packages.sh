@@ -142,15 +142,49 @@ build_web() {
   cp "$tree/quarnel-$version-web.html" "$tree/quarnel-$version.tgz" "$out/"
 }
 
-for target in "${targets[@]}"; do
-  [ "$target" != web ] || { build_web; continue; }
-  case " ${release_debian[*]} " in *" $target "*) build_deb "$target"; continue ;; esac
-  case " ${release_windows[*]} " in *" $target "*) build_zip "$target"; continue ;; esac
-  case " ${release_static[*]/#/linux-} " in *" $target "*) build_tarball "${target#linux-}"; continue ;; esac
-  case " ${release_static[*]/#/rpm-} " in *" $target "*) build_rpm "${target#rpm-}"; continue ;; esac
+build_target() {
+  local target=$1
+  [ "$target" != web ] || { build_web; return; }
+  case " ${release_debian[*]} " in *" $target "*) build_deb "$target"; return ;; esac
+  case " ${release_windows[*]} " in *" $target "*) build_zip "$target"; return ;; esac
+  case " ${release_static[*]/#/linux-} " in *" $target "*) build_tarball "${target#linux-}"; return ;; esac
+  case " ${release_static[*]/#/rpm-} " in *" $target "*) build_rpm "${target#rpm-}"; return ;; esac
   echo "no such target: $target (${release_debian[*]} ${release_windows[*]} ${release_static[*]/#/linux-} ${release_static[*]/#/rpm-} web)" >&2
-  exit 2
+  return 2
+}
+
+# The targets are built side by side, each as a job with a log of its own,
+# printed whole if it fails; an rpm is built in its static archive's job,
+# after it.
+groups=()
+for target in "${targets[@]}"; do
+  case $target in
+    rpm-*)
+      for i in "${!groups[@]}"; do
+        if [ "${groups[$i]}" = "linux-${target#rpm-}" ]; then
+          groups[$i]+=" $target"
+          continue 2
+        fi
+      done ;;
+  esac
+  groups+=("$target")
 done
+mkdir -p "$out/logs"
+pids=()
+for group in "${groups[@]}"; do
+  (for target in $group; do build_target "$target"; done) \
+    >"$out/logs/${group%% *}.log" 2>&1 </dev/null &
+  pids+=($!)
+done
+failed=0
+for i in "${!groups[@]}"; do
+  wait "${pids[$i]}" && continue
+  failed=1
+  log=$out/logs/${groups[$i]%% *}.log
+  echo "=== ${groups[$i]} failed; its log, $log:" >&2
+  cat "$log" >&2
+done
+[ $failed -eq 0 ] || exit 1
 # A checksum for each download.
 shopt -s nullglob
 (cd "$out" && printf '%s\n' *.dsc *.tar.xz *.deb *.zip *.msi *.tar.gz *.rpm *.html *.tgz |

@@ -10,24 +10,38 @@
 # targets first).
 #
 #   packaging/check_reproducible.sh OUT_DIR WORK_DIR WINDOWS_TREE ...
+#   packaging/check_reproducible.sh --build WORK_DIR
+#   packaging/check_reproducible.sh --compare OUT_DIR WORK_DIR WINDOWS_TREE ...
 #
+# --build makes the second build alone, which needs no first one (CI makes
+# the two side by side); --compare compares a second build made so.
 # Leaves WORK_DIR/elsewhere/out, and prints the checksums.
 set -euo pipefail
 source "$(dirname "$0")/release.sh"
-out=$(cd "$1" && pwd)
-work=$2
-shift 2
+mode=both
+case ${1:-} in --build | --compare) mode=${1#--}; shift ;; esac
+if [ $mode = build ]; then
+  work=$1
+  shift
+else
+  out=$(cd "$1" && pwd)
+  work=$2
+  shift 2
+fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$release_src" log -1 --format=%ct)
 fi
 export SOURCE_DATE_EPOCH
-rm -rf "$work"
-mkdir -p "$work/elsewhere/src"
-(cd "$release_src" && git ls-files -z | tar --null -T - -cf -) |
-  tar -xf - -C "$work/elsewhere/src"
-QUARNEL_DEB_OPTIONS=nocheck \
-  "$work/elsewhere/src/packaging/build_packages.sh" "$work/elsewhere/out" \
-  "${release_debian[@]}" "${release_static[@]/#/linux-}" web >/dev/null
+if [ $mode != compare ]; then
+  rm -rf "$work"
+  mkdir -p "$work/elsewhere/src"
+  (cd "$release_src" && git ls-files -z | tar --null -T - -cf -) |
+    tar -xf - -C "$work/elsewhere/src"
+  QUARNEL_DEB_OPTIONS=nocheck \
+    "$work/elsewhere/src/packaging/build_packages.sh" "$work/elsewhere/out" \
+    "${release_debian[@]}" "${release_static[@]/#/linux-}" web >/dev/null
+fi
+[ $mode != build ] || exit 0
 
 status=0
 same() {

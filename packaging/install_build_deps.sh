@@ -3,11 +3,14 @@
 # needs: the compilers and test tools, the Windows cross compilers and wine,
 # debhelper, lintian and autopkgtest, Debian's cross compilers and qemu-user
 # for the other architectures, emscripten and Chromium for the web page,
-# rpm and msitools for the rpms and the Windows installers, and each of those architectures' C and C++
-# libraries unpacked into a root of its own. Only what is missing is
-# installed. Run as root.
+# rpm and msitools for the rpms and the Windows installers, and each of those
+# architectures' C and C++ libraries unpacked into a root of its own. Only
+# what is missing is installed. Run as root.
 #
-#   packaging/install_build_deps.sh
+#   packaging/install_build_deps.sh [first]
+#
+# With `first`, only what the native builds, their suites, the sanitizers
+# and the fuzzers need: CI starts those while the rest installs.
 set -euo pipefail
 source "$(dirname "$0")/release.sh"
 export DEBIAN_FRONTEND=noninteractive
@@ -15,8 +18,12 @@ export DEBIAN_FRONTEND=noninteractive
 # Without the packages they recommend: none is needed, they are many, and
 # wine64's would bring wine32 for every foreign architecture.
 # dpkg-buildpackage checks for build-essential itself.
-packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
-          util-linux strace binutils clang libclang-rt-14-dev clang-format man-db
+first=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
+       util-linux strace binutils clang libclang-rt-14-dev clang-format man-db
+       # The completions are tested in their own shells, bash's with the
+       # bash-completion package's wrappers loaded, as users have it.
+       zsh fish bash-completion)
+packages=("${first[@]}"
           python3-pefile
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
           # The 32-bit Windows build runs under wine's 32-bit half, emulated
@@ -24,9 +31,6 @@ packages=(build-essential cmake gcc g++ make python3 libgtest-dev googletest
           # preloader, wine32 cannot place itself under the emulator.
           wine32:i386 wine32-preloader:i386 qemu-user-static
           debhelper dpkg-dev lintian autopkgtest
-          # The completions are tested in their own shells, bash's with the
-          # bash-completion package's wrappers loaded, as users have it.
-          zsh fish bash-completion
           # The web page: built with emscripten, run under node and in a
           # real headless browser.
           emscripten nodejs chromium chromium-driver python3-selenium
@@ -38,6 +42,11 @@ for arch in "${release_foreign[@]}"; do packages+=("crossbuild-essential-$arch")
 # npm packs and installs the npm package; a node that comes with its own
 # npm (as NodeSource's does) needs Debian's none.
 command -v npm >/dev/null || packages+=(npm)
+foreign=("${release_foreign[@]}")
+if [ "${1:-}" = first ]; then
+  packages=("${first[@]}")
+  foreign=()
+fi
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" = "ii " ]
@@ -47,12 +56,12 @@ for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")
 done
 roots_missing=()
-for arch in "${release_foreign[@]}"; do
+for arch in "${foreign[@]}"; do
   [ -f "$(release_library_root "$arch")/DEBIAN/symbols" ] || roots_missing+=("$arch")
 done
 [ ${#missing[@]} -gt 0 ] || [ ${#roots_missing[@]} -gt 0 ] || exit 0
 
-for arch in "${release_foreign[@]}"; do dpkg --add-architecture "$arch"; done
+for arch in "${foreign[@]}"; do dpkg --add-architecture "$arch"; done
 apt-get update
 apt-get install -y --no-install-recommends "${packages[@]}"
 
