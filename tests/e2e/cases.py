@@ -660,8 +660,16 @@ def late_fifo_reader(name, keep_as):
     started; what it reads is kept in the file `keep_as`."""
     around = fifos(name)
 
-    def during(context, _process):
-        time.sleep(0.3)
+    def during(context, process):
+        # The reader comes once the program waits in its open for one (the
+        # kernel names that wait wait_for_partner), or has gone: a fixed
+        # sleep is too short on a loaded machine.
+        deadline = time.monotonic() + 60
+        while process.poll() is None and time.monotonic() < deadline:
+            with open("/proc/%d/wchan" % process.pid) as wchan:
+                if wchan.read() == "wait_for_partner":
+                    break
+            time.sleep(0.01)
         # Not waiting for a writer: a program that has gone leaves none, and
         # one that waits in its open already counts as one.
         fd = os.open(os.path.join(context.root, name), os.O_RDONLY | os.O_NONBLOCK)
