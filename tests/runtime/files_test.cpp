@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_file.h"
+
 namespace {
 
 // The size of a file past 4 GiB survives a 32-bit build's size types: it
 // decides how much room the image is given before reading.
 TEST(TInputFile, SizeHintPastFourGiB) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "quarnel-size-hint.hex";
+  const std::filesystem::path path = UniqueTempPath("size-hint.hex");
   std::ofstream(path).put(':');
   constexpr std::uint64_t kSize = (std::uint64_t{5} << 30) + 3;
   std::filesystem::resize_file(path, kSize);  // sparse: costs no space

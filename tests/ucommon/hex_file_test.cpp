@@ -15,6 +15,7 @@
 #include "tests/support/allocation_count.h"
 #include "tests/support/hex_records.h"
 #include "tests/support/reference_hex.h"
+#include "tests/support/temp_file.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/line_scanner.h"
@@ -58,10 +59,8 @@ TLoaded FromMemory(const std::string& text) {
   return Loaded(image, "");
 }
 
-// `name` keeps the files of cases run at once apart.
 TLoaded FromFile(const std::string& text, const std::string& name) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("quarnel-" + name + ".hex");
+  const std::filesystem::path path = UniqueTempPath(name + ".hex");
   std::ofstream(path, std::ios::binary)
       .write(text.data(), static_cast<std::streamsize>(text.size()));
   TBinaryCollection image;
@@ -164,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadHexFile, FailedAllocationAtEveryStep) {
   const std::string text = Records(3 << 20, 0);
   const reference::TOutcome whole = reference::LoadText(text);
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "quarnel-allocations.hex";
+  const std::filesystem::path path = UniqueTempPath("allocations.hex");
   std::ofstream(path, std::ios::binary)
       .write(text.data(), static_cast<std::streamsize>(text.size()));
   bool failed = true;
