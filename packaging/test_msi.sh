@@ -30,6 +30,8 @@ system_path() {
 }
 
 echo "== $(basename "$msi"): installed, on the PATH, end to end, removed, installed and removed again"
+# A run stopped halfway may have left it installed in this prefix.
+wine64 msiexec /x "$msi" /qn >/dev/null 2>&1 || true
 before=$(system_path)
 
 # Installed: the files in place, the folder on the PATH with no empty entry
