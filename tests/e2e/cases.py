@@ -1320,6 +1320,7 @@ UNDER_EMULATION = {
     "out_of_memory_while_loading": ADDRESS_SPACE_OF_THE_EMULATOR,
     "image_reserved_from_file_size": ADDRESS_SPACE_OF_THE_EMULATOR,
     "long_line_in_little_memory": ADDRESS_SPACE_OF_THE_EMULATOR,
+    "image_grown_where_twice_its_room_cannot_be_had": ADDRESS_SPACE_OF_THE_EMULATOR,
     "every_*": STRACE_UNDER_EMULATION,
     "failed_close_of_the_target_*": STRACE_UNDER_EMULATION,
     "input_read_told_to_wait": STRACE_UNDER_EMULATION,
@@ -1379,11 +1380,22 @@ def streamed_image(name, size):
     """The FIFO `name` carries a hex file of `size` data bytes."""
     around = fifos(name)
 
-    def write(context):
+    def write(context, process):
         block = (record(SIXTEEN) + b"\r\n") * 4096
         full, rest = divmod(size, 16)
-        with open(os.path.join(context.root, name), "wb") as fifo, \
-                contextlib.suppress(BrokenPipeError):
+        # Opened once the program has opened it: a program that has gone
+        # before (it could not start) leaves nothing to write to.
+        path = os.path.join(context.root, name)
+        while True:
+            try:
+                fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as failure:
+                if failure.errno != errno.ENXIO or process.poll() is not None:
+                    return
+                time.sleep(0.01)
+        os.set_blocking(fd, True)
+        with os.fdopen(fd, "wb") as fifo, contextlib.suppress(BrokenPipeError):
             for _ in range(full // 4096):
                 fifo.write(block)
             fifo.write((record(SIXTEEN) + b"\r\n") * (full % 4096))
@@ -1417,7 +1429,7 @@ def image_through_fifos(size, preexec=None):
         reader = threading.Thread(target=count_fifo,
                                   args=(context, "out.fifo", "length.txt"))
         reader.start()
-        write(context)
+        write(context, process)
         # A program that failed never opened its target: the reader is let
         # go, and the case fails on what it kept rather than waiting.
         process.wait()
@@ -1437,7 +1449,7 @@ add(Case("image_of_the_largest_length", ["in.fifo", "out.fifo"],
          platforms=LINUX, tags=frozenset({"huge", "no-sanitizers"})))
 around, write = streamed_image("in.fifo", LARGEST_IMAGE + 1)
 add(Case("image_one_byte_too_long", ["in.fifo", "out.bin"],
-         around=around, during=lambda context, _process: write(context),
+         around=around, during=write,
          stdout=error(b"Out of memory"), outputs={"out.bin": None},
          platforms=LINUX, tags=frozenset({"huge", "no-sanitizers"})))
 
