@@ -1432,10 +1432,12 @@ def image_through_fifos(size, preexec=None):
         write(context, process)
         # A program that failed never opened its target: the reader is let
         # go, and the case fails on what it kept rather than waiting.
+        # (One that has just finished reading has no end left to open.)
         process.wait()
         if reader.is_alive():
-            os.close(os.open(os.path.join(context.root, "out.fifo"),
-                             os.O_WRONLY | os.O_NONBLOCK))
+            with contextlib.suppress(OSError):
+                os.close(os.open(os.path.join(context.root, "out.fifo"),
+                                 os.O_WRONLY | os.O_NONBLOCK))
         reader.join()
     return around, during
 
