@@ -16,16 +16,19 @@ std::uint16_t Release(platform::FileHandle& handle, bool owned) {
 }  // namespace
 
 TInputFile::TInputFile(const std::string& path)
-    : FHandle(platform::StandardInput()), FOwned(!path.empty()) {
+    : FHandle(platform::StandardInput()),
+      FOwned(!path.empty()),
+      // Before the open: a failed allocation leaves no handle behind.
+      FBuffer(static_cast<char*>(::operator new[](kReadChunk, kAlignment))) {
   if (FOwned) CheckIoResult(platform::OpenForReading(path, FHandle));
 }
 
 TInputFile::~TInputFile() { Close(); }
 
-std::size_t TInputFile::Read(char* buffer, std::size_t size) {
+std::string_view TInputFile::Next() {
   std::size_t got = 0;
-  CheckIoResult(platform::ReadSome(FHandle, buffer, size, got));
-  return got;
+  CheckIoResult(platform::ReadSome(FHandle, FBuffer.get(), kReadChunk, got));
+  return {FBuffer.get(), got};
 }
 
 // What was read has been read: a failed close loses nothing.

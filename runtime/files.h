@@ -9,22 +9,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "runtime/platform.h"
 #include "runtime/text_output.h"
 
-// An existing file opened for reading.
+// An existing file opened for reading, piece by piece.
 class TInputFile {
  public:
+  // The most bytes asked of the system at a time: larger reads, and
+  // mapping the file instead, were measured no faster (bench/io_options).
+  static constexpr std::size_t kReadChunk = 256 * 1024;
+
   explicit TInputFile(const std::string& path);
   ~TInputFile();
 
   TInputFile(const TInputFile&) = delete;
   TInputFile& operator=(const TInputFile&) = delete;
 
-  // Reads at most `size` bytes; returns 0 at the end of the input.
-  std::size_t Read(char* buffer, std::size_t size);
+  // The next piece of the input, read into the file's own buffer; empty at
+  // its end. It stays readable until the next call.
+  std::string_view Next();
 
   // The file's size when it is a regular file, else 0.
   std::uint64_t SizeHint() const { return platform::RegularFileSize(FHandle); }
@@ -33,8 +40,18 @@ class TInputFile {
   void Close();
 
  private:
+  // The read buffer starts on a page: Linux copies a read of more than
+  // 128 KiB into a buffer that does not several times as slowly.
+  static constexpr std::align_val_t kAlignment{4096};
+  struct TAlignedDelete {
+    void operator()(char* buffer) const {
+      ::operator delete[](buffer, kAlignment);
+    }
+  };
+
   platform::FileHandle FHandle;
   bool FOwned;
+  std::unique_ptr<char[], TAlignedDelete> FBuffer;
 };
 
 // A text file created (or emptied) for writing, buffered.

@@ -11,9 +11,7 @@
 class TFileSource : public THexSource {
  public:
   explicit TFileSource(TInputFile& file) : FFile(file) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    return FFile.Read(buffer, size);
-  }
+  std::string_view Next() override { return FFile.Next(); }
 
  private:
   TInputFile& FFile;

@@ -1,11 +1,13 @@
 // Where the hex reader takes its text from.
 #pragma once
 
-#include <cstddef>
+#include <string_view>
 
 class THexSource {
  public:
   virtual ~THexSource() = default;
-  // Reads at most `size` bytes; returns 0 at the end of the input.
-  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // The next piece of the text, empty at the end of the input. It stays
+  // readable until the next call, so a source can hand out its own memory
+  // (a mapped file, a text in memory) rather than copy it.
+  virtual std::string_view Next() = 0;
 };

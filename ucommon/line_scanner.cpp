@@ -14,13 +14,11 @@ bool IsLineEnd(char c) { return kIsLineEnd[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-TLineScanner::TLineScanner(THexSource& source)
-    : FSource(source),
-      FBuffer(static_cast<char*>(::operator new[](kChunk, kAlignment))) {}
+TLineScanner::TLineScanner(THexSource& source) : FSource(source) {}
 
 bool TLineScanner::AtEnd() {
-  if (FPos == FEnd && !Refill()) return true;
-  return FBuffer[FPos] == kCtrlZ;
+  if (FPos == FText.size() && !Refill()) return true;
+  return FText[FPos] == kCtrlZ;
 }
 
 std::string_view TLineScanner::ReadLine() {
@@ -35,27 +33,28 @@ std::string_view TLineScanner::ReadLine() {
 bool TLineScanner::Refill() {
   if (FExhausted) return false;
   FPos = 0;
-  FEnd = FSource.Read(FBuffer.get(), kChunk);
-  FExhausted = FEnd == 0;
+  FText = FSource.Next();
+  FExhausted = FText.empty();
   return !FExhausted;
 }
 
 // Moves to the line end within the buffer, keeping what may be examined.
 // Returns false when the buffer ran out first.
 bool TLineScanner::ScanToLineEnd() {
-  while (FPos < FEnd && FLineLength < kExaminedLength) {
-    const char c = FBuffer[FPos];
+  const std::size_t end = FText.size();
+  while (FPos < end && FLineLength < kExaminedLength) {
+    const char c = FText[FPos];
     if (IsLineEnd(c)) return true;
     FLine[FLineLength++] = c;
     ++FPos;
   }
-  if (FPos == FEnd) return false;
-  FPos = FindLineEnd(FPos, FEnd);
-  return FPos < FEnd;
+  if (FPos == end) return false;
+  FPos = FindLineEnd(FPos, end);
+  return FPos < end;
 }
 
 std::size_t TLineScanner::FindLineEnd(std::size_t from, std::size_t to) const {
-  const char* base = FBuffer.get();
+  const char* base = FText.data();
   for (char end : {'\n', '\r', kCtrlZ}) {
     if (const void* hit = std::memchr(base + from, end, to - from)) {
       to = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
@@ -66,12 +65,12 @@ std::size_t TLineScanner::FindLineEnd(std::size_t from, std::size_t to) const {
 
 // LF, CR or CR LF is one line end. A Ctrl-Z stays, for AtEnd to see.
 void TLineScanner::PassLineEnd() {
-  if (FPos == FEnd) return;
-  const char c = FBuffer[FPos];
+  if (FPos == FText.size()) return;
+  const char c = FText[FPos];
   if (c == '\n') {
     ++FPos;
   } else if (c == '\r') {
     ++FPos;
-    if ((FPos < FEnd || Refill()) && FBuffer[FPos] == '\n') ++FPos;
+    if ((FPos < FText.size() || Refill()) && FText[FPos] == '\n') ++FPos;
   }
 }

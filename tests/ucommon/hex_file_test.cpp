@@ -18,7 +18,6 @@
 #include "tests/support/temp_file.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
-#include "ucommon/line_scanner.h"
 
 namespace {
 
@@ -145,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a record's start; full records run up to the end.
         TFileCase{"stale_bytes_behind_the_last_read", [] {
                     constexpr std::size_t kLine = 44;  // 16 bytes and LF
-                    constexpr std::size_t kFirstRead = TLineScanner::kChunk;
+                    constexpr std::size_t kFirstRead = TInputFile::kReadChunk;
                     std::string text =
                         Records((kFirstRead / kLine + 996) * kLine, 16, "\n");
                     const std::size_t padded = (kFirstRead / kLine + 2) * kLine - 1;

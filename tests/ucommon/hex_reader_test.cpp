@@ -322,17 +322,14 @@ TEST(LoadHexImage, ReadFailureAtEveryRead) {
 // reading stops at the first end.
 class TStutterSource : public THexSource {
  public:
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::string part = FCalls == 0   ? kA + "\n"
-                             : FCalls == 1 ? ""
-                                           : kB + "\n";
+  std::string_view Next() override {
     ++FCalls;
-    const std::size_t n = std::min(size, part.size());
-    part.copy(buffer, n);
-    return n;
+    return FCalls == 1 ? FA : FCalls == 2 ? std::string_view() : FB;
   }
 
  private:
+  const std::string FA = kA + "\n";
+  const std::string FB = kB + "\n";
   int FCalls = 0;
 };
 
