@@ -92,18 +92,22 @@ def main():
     parser.add_argument("--sizes", nargs="+", default=["32M", "256M"])
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--small-runs", type=int, default=200)
-    parser.add_argument("--before", help="an earlier quarnel to time beside")
+    parser.add_argument("--before", action="append", default=[],
+                        help="an earlier quarnel to time beside (repeatable)")
     args = parser.parse_args()
     q = os.path.abspath(args.quarnel)
-    before = os.path.abspath(args.before) if args.before else None
+    befores = [os.path.abspath(b) for b in args.before]
 
     print("Machine: %s; %s; medians of %d interleaved runs.\n"
           % (machine(), time.strftime("%Y-%m-%d"), args.runs))
-    extra_head = " before wall | now / before | before CPU |" if before else ""
+    for number, before in enumerate(befores, 1):
+        print("Before %d: %s" % (number, before))
+    extra_head = "".join(" before %d wall | now / before %d | before %d CPU |"
+                         % (n, n, n) for n in range(1, len(befores) + 1))
     print("| image | job | quarnel wall | copy floor | design floor "
           "| / copy floor | / design floor | quarnel CPU | design floor CPU |"
           + extra_head)
-    print("|---|---|---|---|---|---|---|---|---|" + ("---|---|---|" if before else ""))
+    print("|---|---|---|---|---|---|---|---|---|" + "---|---|---|" * len(befores))
     with tempfile.TemporaryDirectory(prefix="quarnel-floor-") as work:
         for size in args.sizes:
             hexfile = os.path.join(work, "in.hex")
@@ -127,14 +131,11 @@ def main():
                     # No write-back of an earlier run's bytes in the next.
                     os.sync()
                 commands = [mine, copy, design]
-                if before:
-                    commands.append(mine.replace(q, before, 1))
+                commands += [mine.replace(q, before, 1) for before in befores]
                 timings = interleaved(commands, args.runs, prepare)
                 (q_wall, q_cpu), (c_wall, _), (d_wall, d_cpu) = timings[:3]
-                extra = ""
-                if before:
-                    b_wall, b_cpu = timings[3]
-                    extra = " %.3f s | %.2f | %.3f s |" % (b_wall, q_wall / b_wall, b_cpu)
+                extra = "".join(" %.3f s | %.2f | %.3f s |" % (b_wall, q_wall / b_wall, b_cpu)
+                                for b_wall, b_cpu in timings[3:])
                 print("| %s | `%s` | %.3f s | %.3f s | %.3f s | **%.2f** | **%.2f** | %.3f s | %.3f s |"
                       % (size, name, q_wall, c_wall, d_wall, q_wall / c_wall,
                          q_wall / d_wall, q_cpu, d_cpu) + extra)
@@ -147,7 +148,7 @@ def main():
         print("| %d B | `screen` on the example vs `cat` | %.2f ms | %.2f ms | | **%.2f** | | %.2f ms | %.2f ms (`cat`) |"
               % (os.path.getsize(example), q_wall * 1e3, f_wall * 1e3,
                  q_wall / f_wall, q_cpu * 1e3, f_cpu * 1e3)
-              + (" | | |" if before else ""))
+              + " | | |" * len(befores))
 
 
 if __name__ == "__main__":

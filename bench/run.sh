@@ -4,8 +4,8 @@
 #   bench/run.sh [SIZE ...]      image sizes, default 16M 64M
 #   GROWTH="64M 256M" bench/run.sh   also times quarnel alone at two sizes
 #   FLOOR_SIZES="32M" bench/run.sh   sizes of the floor table (32M 256M)
-#   BEFORE=old/quarnel bench/run.sh  an earlier build timed beside, in the
-#                                    floor table
+#   BEFORE="old/quarnel ..." bench/run.sh  earlier builds timed beside, in
+#                                    the floor table
 #
 # Installs the peers from Debian's packages when they are missing, builds a
 # release quarnel and the input generator, and prints a Markdown table.
@@ -40,4 +40,4 @@ echo
 floor_sizes=(${FLOOR_SIZES-32M 256M})
 [ ${#floor_sizes[@]} -eq 0 ] || exec python3 bench/floor.py \
   --quarnel build/bench/quarnel --generator build/bench/gen_hex \
-  --sizes "${floor_sizes[@]}" ${BEFORE:+--before "$BEFORE"}
+  --sizes "${floor_sizes[@]}" $(for b in ${BEFORE:-}; do echo --before "$b"; done)

@@ -26,13 +26,27 @@ TInputFile::TInputFile(const std::string& path)
 TInputFile::~TInputFile() { Close(); }
 
 std::string_view TInputFile::Next() {
+  ReleaseWindow();
+  if (FMapping) {
+    FWindow = platform::MapNext(FHandle, kWindow);
+    if (!FWindow.empty()) return FWindow;
+    FMapping = false;
+  }
   std::size_t got = 0;
   CheckIoResult(platform::ReadSome(FHandle, FBuffer.get(), kReadChunk, got));
   return {FBuffer.get(), got};
 }
 
+void TInputFile::ReleaseWindow() {
+  if (!FWindow.empty()) platform::Unmap(FWindow);
+  FWindow = {};
+}
+
 // What was read has been read: a failed close loses nothing.
-void TInputFile::Close() { Release(FHandle, FOwned); }
+void TInputFile::Close() {
+  ReleaseWindow();
+  Release(FHandle, FOwned);
+}
 
 TTextFile::TTextFile(const std::string& path)
     : FHandle(platform::StandardOutput()), FOwned(!path.empty()) {

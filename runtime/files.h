@@ -19,8 +19,12 @@
 // An existing file opened for reading, piece by piece.
 class TInputFile {
  public:
-  // The most bytes asked of the system at a time: larger reads, and
-  // mapping the file instead, were measured no faster (bench/io_options).
+  // The most bytes of a piece mapped from a regular file: few mappings,
+  // yet little of the address space (a 32-bit one too) and of the
+  // resident set.
+  static constexpr std::size_t kWindow = 64 << 20;
+  // The most bytes of a piece read into the file's buffer; larger reads
+  // were measured no faster (bench/io_options).
   static constexpr std::size_t kReadChunk = 256 * 1024;
 
   explicit TInputFile(const std::string& path);
@@ -29,8 +33,10 @@ class TInputFile {
   TInputFile(const TInputFile&) = delete;
   TInputFile& operator=(const TInputFile&) = delete;
 
-  // The next piece of the input, read into the file's own buffer; empty at
-  // its end. It stays readable until the next call.
+  // The next piece of the input, empty at its end; readable until the next
+  // call or Close. A regular file is mapped window by window as far as it
+  // reaches, which spares the kernel's copy, then read on from there (what
+  // was appended meanwhile is read too); anything else is read.
   std::string_view Next();
 
   // The file's size when it is a regular file, else 0.
@@ -49,8 +55,12 @@ class TInputFile {
     }
   };
 
+  void ReleaseWindow();
+
   platform::FileHandle FHandle;
   bool FOwned;
+  bool FMapping = true;      // until the system maps no more
+  std::string_view FWindow;  // the mapped piece handed out last
   std::unique_ptr<char[], TAlignedDelete> FBuffer;
 };
 

@@ -1,5 +1,6 @@
 #include "ucommon/line_scanner.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,14 @@ constexpr std::array<bool, 256> kIsLineEnd = [] {
 }();
 
 bool IsLineEnd(char c) { return kIsLineEnd[static_cast<unsigned char>(c)]; }
+
+// The lane of the first set byte of eight lanes, lane 0 first in memory.
+int FirstSetLane(std::uint64_t lanes) {
+  return (std::endian::native == std::endian::little
+              ? std::countr_zero(lanes)
+              : std::countl_zero(lanes)) /
+         8;
+}
 
 }  // namespace
 
@@ -53,14 +62,24 @@ bool TLineScanner::ScanToLineEnd() {
   return FPos < end;
 }
 
+// Sixteen characters at a time, with loads of the scanner's own: the text
+// may be a mapped file, and a library routine that touched a page the file
+// has lost could not pass the fault on as a failure.
 std::size_t TLineScanner::FindLineEnd(std::size_t from, std::size_t to) const {
+  using TChars =
+      std::uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
   const char* base = FText.data();
-  for (char end : {'\n', '\r', kCtrlZ}) {
-    if (const void* hit = std::memchr(base + from, end, to - from)) {
-      to = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-    }
+  for (; to - from >= sizeof(TChars); from += sizeof(TChars)) {
+    const TChars c = *reinterpret_cast<const TChars*>(base + from);
+    const auto hit =
+        reinterpret_cast<TChars>((c == '\n') | (c == '\r') | (c == kCtrlZ));
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hit, sizeof halves);
+    if (halves[0] != 0) return from + FirstSetLane(halves[0]);
+    if (halves[1] != 0) return from + 8 + FirstSetLane(halves[1]);
   }
-  return to;
+  while (from < to && !IsLineEnd(base[from])) ++from;
+  return from;
 }
 
 // LF, CR or CR LF is one line end. A Ctrl-Z stays, for AtEnd to see.

@@ -938,17 +938,21 @@ def traced_environment():
         filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
 
 
-def traced(context, syscall, args, inject=None):
+def traced(context, syscall, args, inject=None, also=()):
     """Runs the program under strace, counting `syscall` or failing it as
-    `inject` says. Returns the run, the most calls any thread made and how
-    many the process made before its own code installed its fault handlers
-    (its first sigaltstack)."""
+    `inject` says, and doing what the strace options `also` say besides.
+    Returns the run, the most calls any thread made and how many the process
+    made before its own code installed its fault handlers (its first
+    sigaltstack)."""
+    # strace injects only into calls it traces.
+    injected = [option.split("=", 1)[1].split(":", 1)[0] for option in also
+                if option.startswith("inject=")]
     with tempfile.NamedTemporaryFile(dir=context.root) as log:
         options = ["-e", "inject=%s:%s" % (syscall, inject)] if inject else []
         run = subprocess.run(
             [STRACE, "-f", "-qq", "-o", log.name,
-             "-e", "trace=%s,sigaltstack" % syscall]
-            + options + context.command + args, cwd=context.root,
+             "-e", "trace=%s" % ",".join([syscall, "sigaltstack"] + injected)]
+            + options + list(also) + context.command + args, cwd=context.root,
             capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
             env=traced_environment())
         calls = collections.Counter()
@@ -1000,17 +1004,19 @@ def ends_as_promised(whole, run, failure_text):
         show(run.stderr, 120))
 
 
-def injected_failures(args, syscall, error_name, failure_text):
+def injected_failures(args, syscall, error_name, failure_text, also=None):
     """Fails the n-th `syscall` of each thread with `error_name`, for every
-    n the program reaches."""
+    n the program reaches; `also`, given the context and the arguments,
+    gives strace options for every run besides."""
     def sweep(context):
-        whole, most, loader = traced(context, syscall, args)
+        options = also(context, args) if also else []
+        whole, most, loader = traced(context, syscall, args, also=options)
         if whole.returncode != 0 or whole.stderr:
             return ["the run without failures: exit %d" % whole.returncode]
         problems = []
         for n in range(loader + 1, most + 1):
             run, _, _ = traced(context, syscall, args,
-                               "error=%s:when=%d" % (error_name, n))
+                               "error=%s:when=%d" % (error_name, n), options)
             problem = ends_as_promised(whole.stdout, run, failure_text)
             if problem:
                 problems.append("%s %d: %s" % (syscall, n, problem))
@@ -1036,6 +1042,117 @@ add(Case("every_read_failing_on_a_large_input", [],
          sweep=injected_failures(["long.hex", "out.bin"], "read", "EIO",
                                  b"Unknown Run-Time error : 161"),
          platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+
+def input_mapping(context, args):
+    """The number of the mmap call that maps the input `args[0]` for
+    reading (its size is the file's), as a traced run shows it."""
+    size = os.path.getsize(os.path.join(context.root, args[0]))
+    with tempfile.NamedTemporaryFile(dir=context.root) as log:
+        subprocess.run([STRACE, "-qq", "-o", log.name, "-e", "trace=mmap"]
+                       + context.command + args, cwd=context.root,
+                       capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
+                       env=traced_environment())
+        calls = [line for line in open(log.name, "rb") if line.startswith(b"mmap(")]
+    for number, call in enumerate(calls, 1):
+        if call.startswith(b"mmap(NULL, %d, PROT_READ, MAP_PRIVATE, " % size):
+            return number
+    raise RuntimeError("%s was never mapped" % args[0])
+
+
+def input_mapping_refused(context, args):
+    """strace options that refuse the input's mapping: the program reads it."""
+    return ["-e", "inject=mmap:error=ENODEV:when=%d" % input_mapping(context, args)]
+
+
+# A regular file is mapped; where the system will not, it is read, and each
+# of those reads may fail too.
+add(Case("every_read_failing_where_the_input_cannot_be_mapped", [],
+         files={"long.hex": LONG_HEX["-b"]},
+         sweep=injected_failures(["long.hex", "out.bin"], "read", "EIO",
+                                 b"Unknown Run-Time error : 161",
+                                 also=input_mapping_refused),
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+
+
+def shrinking_under_its_mapping(args, cuts):
+    """The input `args[0]` is cut to each length of `cuts` once it is mapped
+    and before any of it is read, the program stopped meanwhile at the
+    mapping's advice: what it can no longer read ends in the error line of
+    an invalid access, never in a crash nor in a shorter image, and no
+    target is written."""
+    def sweep(context):
+        original = open(os.path.join(context.root, args[0]), "rb").read()
+        problems = []
+        for keep in cuts:
+            with open(os.path.join(context.root, args[0]), "wb") as f:
+                f.write(original)
+            problems.extend("cut to %d bytes: %s" % (keep, problem)
+                            for problem in shrunk_once(context, args, keep))
+        return problems
+    return sweep
+
+
+def shrunk_once(context, args, keep):
+    """The problems of one run whose input is cut to `keep` bytes."""
+    with tempfile.NamedTemporaryFile(dir=context.root) as probe:
+        subprocess.run([STRACE, "-qq", "-o", probe.name, "-e", "trace=madvise"]
+                       + context.command + args, cwd=context.root,
+                       capture_output=True, stdin=subprocess.DEVNULL,
+                       timeout=60, env=traced_environment())
+        advice = [line for line in open(probe.name, "rb")
+                  if line.startswith(b"madvise(")]
+    number = next((n for n, line in enumerate(advice, 1)
+                   if b"MADV_SEQUENTIAL" in line), None)
+    if number is None:
+        return ["the input's mapping was never advised"]
+    target = os.path.join(context.root, args[1])
+    if os.path.exists(target):
+        os.remove(target)
+    with tempfile.NamedTemporaryFile(dir=context.root) as log:
+        process = subprocess.Popen(
+            [STRACE, "-qq", "-o", log.name, "-e", "trace=madvise",
+             "-e", "inject=madvise:signal=SIGSTOP:when=%d" % number]
+            + context.command + args, cwd=context.root,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            stdin=subprocess.DEVNULL, env=traced_environment())
+        # strace says when the stop has taken hold.
+        deadline = time.monotonic() + 60
+        while b"stopped by SIGSTOP" not in open(log.name, "rb").read():
+            if process.poll() is not None or time.monotonic() > deadline:
+                process.kill()
+                return ["the program never stopped at its input's mapping"]
+            time.sleep(0.01)
+        os.truncate(os.path.join(context.root, args[0]), keep)
+        program = next(child for child in children_of(process.pid))
+        os.kill(program, signal.SIGCONT)
+        out, err = process.communicate(timeout=60)
+    problems = []
+    if process.returncode != 0 or err:
+        problems.append("exit %d, stderr %s" % (process.returncode, show(err)))
+    if out != error(b"Access violation"):
+        problems.append("stdout %s" % show(out, 120))
+    if os.path.exists(target):
+        problems.append("%s was written" % args[1])
+    return problems
+
+
+def children_of(pid):
+    """The process numbers of the children of `pid`."""
+    with open("/proc/%d/task/%d/children" % (pid, pid)) as children:
+        return [int(child) for child in children.read().split()]
+
+
+add(Case("input_shrinking_under_its_mapping", [],
+         files={"long.hex": LONG_HEX["-b"]},
+         # At a page's end the next record's digits are cut off; within a
+         # page the file's rest reads as zeros, a line the scanner searches
+         # to its end, into the page that is gone.
+         sweep=shrinking_under_its_mapping(
+             ["long.hex", "out.bin"],
+             [8 * os.sysconf("SC_PAGE_SIZE"), 8 * os.sysconf("SC_PAGE_SIZE") + 100]),
+         # The sanitizers' runtimes take the bus error for their own.
+         platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
 
 def status_query_failures(args, old, whole, failures):
@@ -1324,6 +1441,7 @@ UNDER_EMULATION = {
     "every_*": STRACE_UNDER_EMULATION,
     "failed_close_of_the_target_*": STRACE_UNDER_EMULATION,
     "input_read_told_to_wait": STRACE_UNDER_EMULATION,
+    "input_shrinking_under_its_mapping": STRACE_UNDER_EMULATION,
 }
 
 
@@ -1347,6 +1465,9 @@ UNDER_NODE = {
     "image_reserved_from_file_size": ADDRESS_SPACE_OF_NODE,
     "long_line_in_little_memory": ADDRESS_SPACE_OF_NODE,
     "image_grown_where_twice_its_room_cannot_be_had": ADDRESS_SPACE_OF_NODE,
+    "input_shrinking_under_its_mapping": "node reads the file: nothing of it is mapped",
+    "every_read_failing_where_the_input_cannot_be_mapped":
+        "node reads the file: there is no mapping to refuse",
 }
 
 

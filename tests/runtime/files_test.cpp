@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "tests/support/temp_file.h"
 
@@ -22,6 +24,24 @@ TEST(TInputFile, SizeHintPastFourGiB) {
     EXPECT_EQ(file.SizeHint(), kSize);
     file.Close();
   }
+  std::filesystem::remove(path);
+}
+
+// Everything the file holds when each piece is asked for is read, once and
+// in order: what was appended after the first piece too (a regular file is
+// mapped as far as it reached, then read on from there).
+TEST(TInputFile, ReadsWhatWasAppendedMeanwhile) {
+  const std::filesystem::path path = UniqueTempPath("growing.hex");
+  std::ofstream(path, std::ios::binary) << "first";
+  std::string read;
+  {
+    TInputFile file(path.string());
+    read += file.Next();
+    std::ofstream(path, std::ios::binary | std::ios::app) << "-second";
+    for (std::string_view piece; !(piece = file.Next()).empty();) read += piece;
+    file.Close();
+  }
+  EXPECT_EQ(read, "first-second");
   std::filesystem::remove(path);
 }
 
