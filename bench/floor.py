@@ -91,6 +91,8 @@ def main():
     parser.add_argument("--example", default="examples/firmware.hex")
     parser.add_argument("--sizes", nargs="+", default=["32M", "256M"])
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--jobs", nargs="+", choices=[name for name, _, _ in JOBS],
+                        help="only these jobs (all eight by default)")
     parser.add_argument("--small-runs", type=int, default=200)
     parser.add_argument("--before", action="append", default=[],
                         help="an earlier quarnel to time beside (repeatable)")
@@ -114,6 +116,8 @@ def main():
             subprocess.run([args.generator, size, hexfile], check=True)
             touch = touch_command(q, hexfile, work)
             for name, job_args, to_stdout in JOBS:
+                if args.jobs and name not in args.jobs:
+                    continue
                 out = os.path.join(work, "out")
                 expected = os.path.join(work, "expected")
                 target = os.path.join(work, "target")

@@ -2,8 +2,8 @@
 """The input and output options of bench/io_options.cpp side by side, in
 turns, medians of wall, user and system time (the kernel workers' time
 counted as the process's). Input: the program's reader fed by reads of
-256 KiB (what the program does), larger reads, a mapping of the file, and
-io_uring reads queued ahead. Output: each job's bytes, formed at the cost
+256 KiB (what the program did), larger reads, mappings of the file (the
+program maps 64 MiB at a time), and io_uring reads queued ahead. Output: each job's bytes, formed at the cost
 per byte that the job measured (its user time beyond the load's, over its
 output), written plainly or with one io_uring write in flight; a new target
 each run, the file system synced first.
@@ -20,10 +20,12 @@ import tempfile
 
 from floor import JOBS, job_command
 
-INPUTS = [("read 256 KiB (the program)", ["read", str(256 << 10)]),
+INPUTS = [("read 256 KiB (the program before)", ["read", str(256 << 10)]),
           ("read 1 MiB", ["read", str(1 << 20)]),
           ("read 4 MiB", ["read", str(4 << 20)]),
+          ("map 4 MiB windows, sequential", ["map", str(4 << 20)]),
           ("map 16 MiB windows, sequential", ["map", str(16 << 20)]),
+          ("map 64 MiB windows, sequential (the program)", ["map", str(64 << 20)]),
           ("map the whole file, sequential", ["map", str(1 << 40)]),
           ("io_uring, 256 KiB queued ahead", ["ring", str(256 << 10)]),
           ("io_uring, 1 MiB queued ahead", ["ring", str(1 << 20)])]
@@ -75,7 +77,7 @@ def main():
                 os.remove(target)
             os.sync()
 
-        print("| image | input | wall | user | system | wall / the program's |")
+        print("| image | input | wall | user | system | wall / reads of 256 KiB |")
         print("|---|---|---|---|---|---|")
         for size in args.sizes:
             subprocess.run([args.generator, size, hexfile], check=True)
