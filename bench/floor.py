@@ -58,17 +58,18 @@ def timed(command):
     return wall, cpu
 
 
-def interleaved(commands, runs, prepare):
-    """Medians (wall, cpu) of each command, run in turns after one warm-up."""
+def interleaved(commands, runs, prepare, measure=timed):
+    """The medians of what `measure` gives for each command ((wall, cpu) by
+    default), run in turns after one warm-up."""
     samples = [[] for _ in commands]
     for round_number in range(runs + 1):
         for index, command in enumerate(commands):
             prepare()
-            result = timed(command)
+            result = measure(command)
             if round_number > 0:
                 samples[index].append(result)
-    return [(statistics.median(s[0] for s in runs_of),
-             statistics.median(s[1] for s in runs_of)) for runs_of in samples]
+    return [tuple(statistics.median(s[i] for s in runs_of)
+                  for i in range(len(runs_of[0]))) for runs_of in samples]
 
 
 def machine():

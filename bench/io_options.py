@@ -18,7 +18,7 @@ import statistics
 import subprocess
 import tempfile
 
-from floor import JOBS, job_command
+from floor import JOBS, interleaved, job_command
 
 INPUTS = [("read 256 KiB (the program before)", ["read", str(256 << 10)]),
           ("read 1 MiB", ["read", str(1 << 20)]),
@@ -38,15 +38,7 @@ def run(argv):
 
 
 def medians(commands, runs, prepare):
-    samples = [[] for _ in commands]
-    for round_number in range(runs + 1):
-        for index, argv in enumerate(commands):
-            prepare()
-            result = run(argv)
-            if round_number:
-                samples[index].append(result)
-    return [tuple(statistics.median(s[i] for s in runs_of) for i in range(3))
-            for runs_of in samples]
+    return interleaved(commands, runs, prepare, measure=run)
 
 
 def user_time(command, runs=3):
