@@ -31,13 +31,17 @@ TEST(TInputFile, SizeHintPastFourGiB) {
 // in order: what was appended after the first piece too (a regular file is
 // mapped as far as it reached, then read on from there).
 TEST(TInputFile, ReadsWhatWasAppendedMeanwhile) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the input is held unshared: nobody can append meanwhile";
+#endif
   const std::filesystem::path path = UniqueTempPath("growing.hex");
   std::ofstream(path, std::ios::binary) << "first";
   std::string read;
   {
     TInputFile file(path.string());
     read += file.Next();
-    std::ofstream(path, std::ios::binary | std::ios::app) << "-second";
+    ASSERT_TRUE(std::ofstream(path, std::ios::binary | std::ios::app)
+                << "-second");
     for (std::string_view piece; !(piece = file.Next()).empty();) read += piece;
     file.Close();
   }
