@@ -6,9 +6,11 @@ counted as the process's). Input: the program's reader fed by reads of
 program maps 64 MiB at a time), and io_uring reads queued ahead. Output: each job's bytes, formed at the cost
 per byte that the job measured (its user time beyond the load's, over its
 output), written plainly or with one io_uring write in flight; a new target
-each run, the file system synced first.
+each run (with --existing, the one the run before wrote, emptied by the
+open), the file system synced first.
 
   io_options.py --io-options B --quarnel Q --generator G [--sizes 32M 256M]
+                [--existing]
 """
 
 import argparse
@@ -57,6 +59,8 @@ def main():
     parser.add_argument("--generator", required=True)
     parser.add_argument("--sizes", nargs="+", default=["32M", "256M"])
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--existing", action="store_true",
+                        help="write over the target the run before wrote")
     args = parser.parse_args()
     tool = os.path.abspath(args.io_options)
     q = os.path.abspath(args.quarnel)
@@ -65,7 +69,7 @@ def main():
         target = os.path.join(work, "target")
 
         def fresh_target():
-            if os.path.exists(target):
+            if os.path.exists(target) and not args.existing:
                 os.remove(target)
             os.sync()
 

@@ -29,11 +29,10 @@ TEST(TInputFile, SizeHintPastFourGiB) {
 
 // Everything the file holds when each piece is asked for is read, once and
 // in order: what was appended after the first piece too (a regular file is
-// mapped as far as it reached, then read on from there).
+// mapped as far as it reached, then read on from there). On Windows the
+// input is held unshared: nobody can append to it meanwhile.
+#if !defined(_WIN32)
 TEST(TInputFile, ReadsWhatWasAppendedMeanwhile) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "the input is held unshared: nobody can append meanwhile";
-#endif
   const std::filesystem::path path = UniqueTempPath("growing.hex");
   std::ofstream(path, std::ios::binary) << "first";
   std::string read;
@@ -48,5 +47,6 @@ TEST(TInputFile, ReadsWhatWasAppendedMeanwhile) {
   EXPECT_EQ(read, "first-second");
   std::filesystem::remove(path);
 }
+#endif
 
 }  // namespace
