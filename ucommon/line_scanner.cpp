@@ -66,11 +66,11 @@ bool TLineScanner::ScanToLineEnd() {
 // may be a mapped file, and a library routine that touched a page the file
 // has lost could not pass the fault on as a failure.
 std::size_t TLineScanner::FindLineEnd(std::size_t from, std::size_t to) const {
-  using TChars =
-      std::uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
+  using TChars = std::uint8_t __attribute__((vector_size(16)));
   const char* base = FText.data();
   for (; to - from >= sizeof(TChars); from += sizeof(TChars)) {
-    const TChars c = *reinterpret_cast<const TChars*>(base + from);
+    TChars c;
+    std::memcpy(&c, base + from, sizeof c);  // a load, never a call
     const auto hit =
         reinterpret_cast<TChars>((c == '\n') | (c == '\r') | (c == kCtrlZ));
     std::uint64_t halves[2];
