@@ -34,6 +34,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/failures.h"
+#include "runtime/platform.h"
 #include "runtime/text_output.h"
 #include "ucommon/binary_collection.h"
 #include "ucommon/hex_reader.h"
@@ -123,14 +125,16 @@ char* PageAligned(std::size_t size) {
       std::aligned_alloc(4096, (size + 4095) & ~std::size_t{4095}));
 }
 
+// The program's own reads and mappings (platform.h), at other sizes.
 class TReadPieces : public THexSource {
  public:
   TReadPieces(int fd, std::size_t chunk)
       : FFd(fd), FChunk(chunk), FBuffer(PageAligned(chunk)) {}
   std::string_view Next() override {
-    const ssize_t got = read(FFd, FBuffer, FChunk);
-    if (got < 0) Fail("read");
-    return {FBuffer, static_cast<std::size_t>(got)};
+    std::size_t got = 0;
+    if (platform::ReadSome(FFd, FBuffer, FChunk, got) != kNoFailure)
+      Fail("read");
+    return {FBuffer, got};
   }
 
  private:
@@ -141,25 +145,20 @@ class TReadPieces : public THexSource {
 
 class TMappedPieces : public THexSource {
  public:
-  TMappedPieces(int fd, std::uint64_t size, std::size_t window)
-      : FFd(fd), FSize(size), FWindow(window) {}
+  TMappedPieces(int fd, std::size_t window) : FFd(fd), FWindow(window) {}
+  ~TMappedPieces() override { Release(); }
   std::string_view Next() override {
-    if (!FView.empty()) munmap(const_cast<char*>(FView.data()), FView.size());
-    FView = {};
-    if (FOffset == FSize) return FView;
-    const std::size_t size = std::min<std::uint64_t>(FWindow, FSize - FOffset);
-    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, FFd,
-                      static_cast<off_t>(FOffset));
-    if (view == MAP_FAILED) Fail("mmap");
-    madvise(view, size, MADV_SEQUENTIAL);
-    FOffset += size;
-    FView = {static_cast<const char*>(view), size};
+    Release();
+    FView = platform::MapNext(FFd, FWindow);
     return FView;
   }
 
  private:
+  void Release() {
+    if (!FView.empty()) platform::Unmap(FView);
+  }
+
   int FFd;
-  std::uint64_t FSize, FOffset = 0;
   std::size_t FWindow;
   std::string_view FView;
 };
@@ -216,15 +215,6 @@ void Form(char* buffer, std::size_t size, double ns) {
   }
 }
 
-void WriteAllPlainly(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n <= 0) Fail("write");
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 void Output(bool ring, double ns, std::uint64_t total, int fd) {
   constexpr std::size_t kBuffer = TTextOutput::kBlockBuffer;
   char* buffers[2] = {PageAligned(kBuffer), PageAligned(kBuffer)};
@@ -232,7 +222,7 @@ void Output(bool ring, double ns, std::uint64_t total, int fd) {
     for (std::uint64_t done = 0; done < total; done += kBuffer) {
       const std::size_t size = std::min<std::uint64_t>(kBuffer, total - done);
       Form(buffers[0], size, ns);
-      WriteAllPlainly(fd, buffers[0], size);
+      if (platform::WriteAll(fd, buffers[0], size) != kNoFailure) Fail("write");
     }
     return;
   }
@@ -293,9 +283,7 @@ int main(int argc, char** argv) {
         kMaxRecordBytes);
     std::unique_ptr<THexSource> source;
     if (mode == "read") source = std::make_unique<TReadPieces>(fd, piece);
-    if (mode == "map")
-      source = std::make_unique<TMappedPieces>(
-          fd, static_cast<std::uint64_t>(info.st_size), piece);
+    if (mode == "map") source = std::make_unique<TMappedPieces>(fd, piece);
     if (mode == "ring") source = std::make_unique<TRingPieces>(fd, piece);
     if (!source) Fail("no such input mode");
     LoadHexImage(*source, image);

@@ -1044,17 +1044,22 @@ add(Case("every_read_failing_on_a_large_input", [],
          platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 
 
+def calls_made(context, syscall, args):
+    """The lines of strace's log for each `syscall` call of one run."""
+    with tempfile.NamedTemporaryFile(dir=context.root) as log:
+        subprocess.run([STRACE, "-qq", "-o", log.name, "-e", "trace=%s" % syscall]
+                       + context.command + args, cwd=context.root,
+                       capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
+                       env=traced_environment())
+        return [line for line in open(log.name, "rb")
+                if line.startswith(syscall.encode() + b"(")]
+
+
 def input_mapping(context, args):
     """The number of the mmap call that maps the input `args[0]` for
     reading (its size is the file's), as a traced run shows it."""
     size = os.path.getsize(os.path.join(context.root, args[0]))
-    with tempfile.NamedTemporaryFile(dir=context.root) as log:
-        subprocess.run([STRACE, "-qq", "-o", log.name, "-e", "trace=mmap"]
-                       + context.command + args, cwd=context.root,
-                       capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
-                       env=traced_environment())
-        calls = [line for line in open(log.name, "rb") if line.startswith(b"mmap(")]
-    for number, call in enumerate(calls, 1):
+    for number, call in enumerate(calls_made(context, "mmap", args), 1):
         if call.startswith(b"mmap(NULL, %d, PROT_READ, MAP_PRIVATE, " % size):
             return number
     raise RuntimeError("%s was never mapped" % args[0])
@@ -1082,30 +1087,26 @@ def shrinking_under_its_mapping(args, cuts):
     an invalid access, never in a crash nor in a shorter image, and no
     target is written."""
     def sweep(context):
+        # The call that advises the input's mapping, where the run stops.
+        advice = calls_made(context, "madvise", args)
+        number = next((n for n, line in enumerate(advice, 1)
+                       if b"MADV_SEQUENTIAL" in line), None)
+        if number is None:
+            return ["the input's mapping was never advised"]
         original = open(os.path.join(context.root, args[0]), "rb").read()
         problems = []
         for keep in cuts:
             with open(os.path.join(context.root, args[0]), "wb") as f:
                 f.write(original)
             problems.extend("cut to %d bytes: %s" % (keep, problem)
-                            for problem in shrunk_once(context, args, keep))
+                            for problem in shrunk_once(context, args, number, keep))
         return problems
     return sweep
 
 
-def shrunk_once(context, args, keep):
-    """The problems of one run whose input is cut to `keep` bytes."""
-    with tempfile.NamedTemporaryFile(dir=context.root) as probe:
-        subprocess.run([STRACE, "-qq", "-o", probe.name, "-e", "trace=madvise"]
-                       + context.command + args, cwd=context.root,
-                       capture_output=True, stdin=subprocess.DEVNULL,
-                       timeout=60, env=traced_environment())
-        advice = [line for line in open(probe.name, "rb")
-                  if line.startswith(b"madvise(")]
-    number = next((n for n, line in enumerate(advice, 1)
-                   if b"MADV_SEQUENTIAL" in line), None)
-    if number is None:
-        return ["the input's mapping was never advised"]
+def shrunk_once(context, args, number, keep):
+    """The problems of one run whose input is cut to `keep` bytes while it
+    stands stopped at its `number`-th madvise call."""
     target = os.path.join(context.root, args[1])
     if os.path.exists(target):
         os.remove(target)
@@ -1124,7 +1125,7 @@ def shrunk_once(context, args, keep):
                 return ["the program never stopped at its input's mapping"]
             time.sleep(0.01)
         os.truncate(os.path.join(context.root, args[0]), keep)
-        program = next(child for child in children_of(process.pid))
+        program = children_of(process.pid)[0]
         os.kill(program, signal.SIGCONT)
         out, err = process.communicate(timeout=60)
     problems = []
