@@ -25,6 +25,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,23 +144,40 @@ class TReadPieces : public THexSource {
   char* FBuffer;
 };
 
+// The file mapped window by window from its start, each window advised
+// for one sequential pass and unmapped when the next is taken.
 class TMappedPieces : public THexSource {
  public:
-  TMappedPieces(int fd, std::size_t window) : FFd(fd), FWindow(window) {}
+  TMappedPieces(int fd, std::size_t window) : FFd(fd), FWindow(window) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) Fail("fstat");
+    FSize = static_cast<std::uint64_t>(info.st_size);
+  }
   ~TMappedPieces() override { Release(); }
   std::string_view Next() override {
     Release();
-    FView = platform::MapNext(FFd, FWindow);
+    if (FOffset >= FSize) return {};
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(FWindow, FSize - FOffset));
+    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, FFd,
+                      static_cast<off_t>(FOffset));
+    if (view == MAP_FAILED) Fail("mmap of the input");
+    madvise(view, size, MADV_SEQUENTIAL);
+    FOffset += size;
+    FView = {static_cast<const char*>(view), size};
     return FView;
   }
 
  private:
   void Release() {
-    if (!FView.empty()) platform::Unmap(FView);
+    if (!FView.empty()) munmap(const_cast<char*>(FView.data()), FView.size());
+    FView = {};
   }
 
   int FFd;
   std::size_t FWindow;
+  std::uint64_t FSize = 0;
+  std::uint64_t FOffset = 0;
   std::string_view FView;
 };
 

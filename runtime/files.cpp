@@ -20,33 +20,24 @@ TInputFile::TInputFile(const std::string& path)
       FOwned(!path.empty()),
       // Before the open: a failed allocation leaves no handle behind.
       FBuffer(static_cast<char*>(::operator new[](kReadChunk, kAlignment))) {
-  if (FOwned) CheckIoResult(platform::OpenForReading(path, FHandle));
+  if (FOwned) {
+    CheckIoResult(platform::OpenForReading(path, FHandle));
+    FSizeAtOpen = platform::RegularFileSize(FHandle);
+  }
 }
 
 TInputFile::~TInputFile() { Close(); }
 
 std::string_view TInputFile::Next() {
-  ReleaseWindow();
-  if (FMapping) {
-    FWindow = platform::MapNext(FHandle, kWindow);
-    if (!FWindow.empty()) return FWindow;
-    FMapping = false;
-  }
   std::size_t got = 0;
   CheckIoResult(platform::ReadSome(FHandle, FBuffer.get(), kReadChunk, got));
+  FRead += got;
+  if (got == 0 && FRead < FSizeAtOpen) CheckIoResult(kReadFault);
   return {FBuffer.get(), got};
 }
 
-void TInputFile::ReleaseWindow() {
-  if (!FWindow.empty()) platform::Unmap(FWindow);
-  FWindow = {};
-}
-
 // What was read has been read: a failed close loses nothing.
-void TInputFile::Close() {
-  ReleaseWindow();
-  Release(FHandle, FOwned);
-}
+void TInputFile::Close() { Release(FHandle, FOwned); }
 
 TTextFile::TTextFile(const std::string& path)
     : FHandle(platform::StandardOutput()), FOwned(!path.empty()) {

@@ -19,12 +19,8 @@
 // An existing file opened for reading, piece by piece.
 class TInputFile {
  public:
-  // The most bytes of a piece mapped from a regular file: few mappings,
-  // yet little of the address space (a 32-bit one too) and of the
-  // resident set.
-  static constexpr std::size_t kWindow = 64 << 20;
-  // The most bytes of a piece read into the file's buffer; larger reads
-  // were measured no faster (bench/io_options).
+  // The most bytes of a piece; larger reads were measured no faster
+  // (bench/io_options), and a small buffer keeps the resident set small.
   static constexpr std::size_t kReadChunk = 256 * 1024;
 
   explicit TInputFile(const std::string& path);
@@ -34,13 +30,14 @@ class TInputFile {
   TInputFile& operator=(const TInputFile&) = delete;
 
   // The next piece of the input, empty at its end; readable until the next
-  // call or Close. A regular file is mapped window by window as far as it
-  // reaches, which spares the kernel's copy, then read on from there (what
-  // was appended meanwhile is read too); anything else is read.
+  // call or Close. What was appended meanwhile is read too. A regular file
+  // opened by its path that ends before the length it had when opened (cut
+  // by another program meanwhile) fails as a failed read does: a shorter
+  // image is never taken for the file.
   std::string_view Next();
 
   // The file's size when it is a regular file, else 0.
-  std::uint64_t SizeHint() const { return platform::RegularFileSize(FHandle); }
+  std::uint64_t SizeHint() const { return FSizeAtOpen; }
 
   // Releases the file; closing an input never fails.
   void Close();
@@ -55,12 +52,10 @@ class TInputFile {
     }
   };
 
-  void ReleaseWindow();
-
   platform::FileHandle FHandle;
   bool FOwned;
-  bool FMapping = true;      // until the system maps no more
-  std::string_view FWindow;  // the mapped piece handed out last
+  std::uint64_t FSizeAtOpen = 0;
+  std::uint64_t FRead = 0;  // bytes read so far
   std::unique_ptr<char[], TAlignedDelete> FBuffer;
 };
 

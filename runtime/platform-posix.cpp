@@ -8,7 +8,6 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -188,32 +187,6 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
       return MapOsError(errno, TAccess::kReading);
     }
   }
-}
-
-std::string_view MapNext(FileHandle handle, std::size_t most) {
-  const int fd = static_cast<int>(handle);
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  const off_t position = ::lseek(fd, 0, SEEK_CUR);
-  if (position < 0 || position >= info.st_size ||
-      position % ::sysconf(_SC_PAGESIZE) != 0) {
-    return {};
-  }
-  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(
-      most, static_cast<std::uint64_t>(info.st_size - position)));
-  void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, position);
-  if (view == MAP_FAILED) return {};
-  if (::lseek(fd, position + static_cast<off_t>(size), SEEK_SET) < 0) {
-    ::munmap(view, size);
-    return {};
-  }
-  // Read ahead far where the file is not yet in memory.
-  ::madvise(view, size, MADV_SEQUENTIAL);
-  return {static_cast<const char*>(view), size};
-}
-
-void Unmap(std::string_view view) {
-  ::munmap(const_cast<char*>(view.data()), view.size());
 }
 
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {

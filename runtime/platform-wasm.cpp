@@ -166,10 +166,6 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   return kNoFailure;
 }
 
-// The host's files are read: the module's memory cannot map them.
-std::string_view MapNext(FileHandle, std::size_t) { return {}; }
-void Unmap(std::string_view) {}
-
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   const char* next = static_cast<const char*>(data);
   constexpr std::size_t kLargest = 1 << 30;

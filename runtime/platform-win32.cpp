@@ -159,11 +159,6 @@ std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
   return kNoFailure;
 }
 
-// Files are read: mapping them was measured on Linux only (see
-// docs/performance.md).
-std::string_view MapNext(FileHandle, std::size_t) { return {}; }
-void Unmap(std::string_view) {}
-
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size) {
   constexpr std::size_t kLargestWrite = 1u << 30;
   const char* next = static_cast<const char*>(data);

@@ -56,19 +56,6 @@ std::uint64_t RegularFileSize(FileHandle handle);
 std::uint16_t ReadSome(FileHandle handle, void* buffer, std::size_t size,
                        std::size_t& got);
 
-// Maps up to `most` bytes of a regular file, from its read position on and
-// as far as the file now reaches, to be read once front to back, and moves
-// the position past them: the bytes are read without being copied. Empty
-// at the file's end and wherever the system will not map (not a regular
-// file, a position off a page, no room, a system without mappings): the
-// caller reads the file instead. A mapped byte that the file has lost
-// since (it shrank) faults as an invalid access does (see
-// InstallFaultHandlers).
-std::string_view MapNext(FileHandle handle, std::size_t most);
-
-// Releases a view that MapNext gave.
-void Unmap(std::string_view view);
-
 // Writes all `size` bytes, resuming after short writes. A device that takes
 // no byte at all is reported as full.
 std::uint16_t WriteAll(FileHandle handle, const void* data, std::size_t size);

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "ucommon/vector_kernel.h"
+
 namespace {
 
 constexpr std::array<bool, 256> kIsLineEnd = [] {
@@ -62,17 +64,15 @@ bool TLineScanner::ScanToLineEnd() {
   return FPos < end;
 }
 
-// Sixteen characters at a time, with loads of the scanner's own: the text
-// may be a mapped file, and a library routine that touched a page the file
-// has lost could not pass the fault on as a failure.
+// Sixteen characters at a time: one pass finds the first of the three
+// line-end characters, where a library search would take one pass each.
 std::size_t TLineScanner::FindLineEnd(std::size_t from, std::size_t to) const {
-  using TChars = std::uint8_t __attribute__((vector_size(16)));
+  using vector_kernel::TBytes;
   const char* base = FText.data();
-  for (; to - from >= sizeof(TChars); from += sizeof(TChars)) {
-    TChars c;
-    std::memcpy(&c, base + from, sizeof c);  // a load, never a call
+  for (; to - from >= sizeof(TBytes); from += sizeof(TBytes)) {
+    const TBytes c = vector_kernel::Load(base + from);
     const auto hit =
-        reinterpret_cast<TChars>((c == '\n') | (c == '\r') | (c == kCtrlZ));
+        reinterpret_cast<TBytes>((c == '\n') | (c == '\r') | (c == kCtrlZ));
     std::uint64_t halves[2];
     std::memcpy(halves, &hit, sizeof halves);
     if (halves[0] != 0) return from + FirstSetLane(halves[0]);

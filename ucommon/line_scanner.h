@@ -1,4 +1,4 @@
-// The reader's lines of a source, read through one large buffer.
+// The reader's lines of a source, taken piece by piece from it.
 #pragma once
 
 #include <array>

@@ -1,10 +1,12 @@
 // The vector unit's primitives (loads, lane shifts, hex digit values, digit
 // pairs) and the kernel built on them, a usual record (16 data bytes)
 // decoded whole in vector registers: the bottom of the reader's fast paths
-// and of the characters' writer. Written once with GCC's vector
-// extensions, they compile to SSE2 on x86-64, NEON on arm64 and
-// WebAssembly SIMD in the page. Where no vector unit is, only the flag and
-// the byte-vector type exist: the callers take their plain loops.
+// and of the characters' writer, and the line search's byte vector.
+// Written once with GCC's vector extensions, they compile to SSE2 on
+// x86-64, NEON on arm64 and WebAssembly SIMD in the page. Where no vector
+// unit is, only the flag, the byte-vector type and its load exist: the
+// compiler lowers the line search to plain operations, and the other
+// callers take their plain loops.
 #pragma once
 
 #include <bit>
@@ -30,6 +32,14 @@ inline constexpr bool kVectorUnit = QUARNEL_VECTOR_UNIT;
 // operations to plain ones where no vector unit is).
 using TBytes = std::uint8_t __attribute__((vector_size(16)));
 
+// Sixteen characters from anywhere: a memcpy, which every compiler makes one
+// unaligned load (the type's own alignment would be 16).
+[[gnu::always_inline]] inline TBytes Load(const char* at) {
+  TBytes chars;
+  std::memcpy(&chars, at, sizeof chars);
+  return chars;
+}
+
 // The characters of a usual record, start mark and checksum included.
 inline constexpr std::size_t kSpan = RecordLength(kMaxRecordBytes);
 
@@ -44,12 +54,6 @@ inline constexpr std::size_t kFirstAt = kCountAt;
 inline constexpr std::size_t kSecondAt = kFirstAt + 16;
 inline constexpr std::size_t kThirdAt = kSpan - 16;
 static_assert(kSecondAt + 16 == ChecksumAt(12) && kThirdAt == ChecksumAt(9));
-
-[[gnu::always_inline]] inline TBytes Load(const char* at) {
-  TBytes chars;
-  std::memcpy(&chars, at, sizeof chars);
-  return chars;
-}
 
 // The values of 16 hex digits (either case); a lane of `bad` is set where
 // its character is not a digit.

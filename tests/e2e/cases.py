@@ -1055,65 +1055,86 @@ def calls_made(context, syscall, args):
                 if line.startswith(syscall.encode() + b"(")]
 
 
-def input_mapping(context, args):
-    """The number of the mmap call that maps the input `args[0]` for
-    reading (its size is the file's), as a traced run shows it."""
-    size = os.path.getsize(os.path.join(context.root, args[0]))
-    for number, call in enumerate(calls_made(context, "mmap", args), 1):
-        if call.startswith(b"mmap(NULL, %d, PROT_READ, MAP_PRIVATE, " % size):
-            return number
-    raise RuntimeError("%s was never mapped" % args[0])
+# The bytes of each read of the input.
+READ_CHUNK = 256 * 1024
 
 
-def input_mapping_refused(context, args):
-    """strace options that refuse the input's mapping: the program reads it."""
-    return ["-e", "inject=mmap:error=ENODEV:when=%d" % input_mapping(context, args)]
+def input_reads(context, args):
+    """The numbers of the read calls that read the input `args[0]`, as a
+    traced run shows them: the reads of a whole piece."""
+    return [number for number, call in enumerate(calls_made(context, "read", args), 1)
+            if call.rstrip().endswith(b", %d) = %d" % (READ_CHUNK, READ_CHUNK))]
 
 
-# A regular file is mapped; where the system will not, it is read, and each
-# of those reads may fail too.
-add(Case("every_read_failing_where_the_input_cannot_be_mapped", [],
-         files={"long.hex": LONG_HEX["-b"]},
-         sweep=injected_failures(["long.hex", "out.bin"], "read", "EIO",
-                                 b"Unknown Run-Time error : 161",
-                                 also=input_mapping_refused),
-         platforms=LINUX, tags=frozenset({"strace", "sweep"})))
+SCRATCH_FILE_SYSTEMS = ["the root file system", "tmpfs", "ext4"]
 
 
-def shrinking_under_its_mapping(args, cuts):
-    """The input `args[0]` is cut to each length of `cuts` once it is mapped
-    and before any of it is read, the program stopped meanwhile at the
-    mapping's advice: what it can no longer read ends in the error line of
-    an invalid access, never in a crash nor in a shorter image, and no
-    target is written."""
+@contextlib.contextmanager
+def scratch_directory(context, kind):
+    """A directory on the file system `kind`: the case's own (on the root
+    file system), one made in /dev/shm, or an ext4 image mounted by loop.
+    Yields None where the machine cannot give it."""
+    if kind == "the root file system":
+        yield context.root
+        return
+    if kind == "tmpfs":
+        with tempfile.TemporaryDirectory(dir="/dev/shm") as directory:
+            yield directory
+        return
+    image = os.path.join(context.root, "ext4.img")
+    mount = os.path.join(context.root, "ext4")
+    os.mkdir(mount)
+    with open(image, "wb") as f:
+        f.truncate(16 << 20)
+    made = subprocess.run(["mkfs.ext4", "-q", "-F", image], capture_output=True)
+    if made.returncode != 0 or subprocess.run(
+            ["mount", "-o", "loop", image, mount], capture_output=True).returncode != 0:
+        yield None
+        return
+    try:
+        yield mount
+    finally:
+        subprocess.run(["umount", mount], check=True)
+
+
+def shrinking_while_read(args, cuts):
+    """The input `args[0]` is cut to each length that `cuts` gives (a
+    function of the file's bytes) while the program stands stopped at its
+    second read of it: a file that ends before the length it had when
+    opened is a failed read, its error line and no target, never a shorter
+    image; on each file system of SCRATCH_FILE_SYSTEMS."""
     def sweep(context):
-        # The call that advises the input's mapping, where the run stops.
-        advice = calls_made(context, "madvise", args)
-        number = next((n for n, line in enumerate(advice, 1)
-                       if b"MADV_SEQUENTIAL" in line), None)
-        if number is None:
-            return ["the input's mapping was never advised"]
+        reads = input_reads(context, args)
+        if len(reads) < 3:
+            return ["the input was read in %d pieces" % len(reads)]
         original = open(os.path.join(context.root, args[0]), "rb").read()
         problems = []
-        for keep in cuts:
-            with open(os.path.join(context.root, args[0]), "wb") as f:
-                f.write(original)
-            problems.extend("cut to %d bytes: %s" % (keep, problem)
-                            for problem in shrunk_once(context, args, number, keep))
+        for kind in SCRATCH_FILE_SYSTEMS:
+            with scratch_directory(context, kind) as directory:
+                if directory is None:
+                    print("  (no %s on this machine: its cuts are not tried)" % kind)
+                    continue
+                paths = [os.path.join(directory, "in-" + args[0]),
+                         os.path.join(directory, "out-" + args[1])]
+                for where, keep in cuts(original):
+                    with open(paths[0], "wb") as f:
+                        f.write(original)
+                    problems.extend("%s, cut %s (%d bytes): %s" % (kind, where, keep, problem)
+                                    for problem in shrunk_once(context, paths, reads[1], keep))
         return problems
     return sweep
 
 
 def shrunk_once(context, args, number, keep):
     """The problems of one run whose input is cut to `keep` bytes while it
-    stands stopped at its `number`-th madvise call."""
-    target = os.path.join(context.root, args[1])
+    stands stopped at its `number`-th read call."""
+    target = args[1]
     if os.path.exists(target):
         os.remove(target)
     with tempfile.NamedTemporaryFile(dir=context.root) as log:
         process = subprocess.Popen(
-            [STRACE, "-qq", "-o", log.name, "-e", "trace=madvise",
-             "-e", "inject=madvise:signal=SIGSTOP:when=%d" % number]
+            [STRACE, "-qq", "-o", log.name, "-e", "trace=read",
+             "-e", "inject=read:signal=SIGSTOP:when=%d" % number]
             + context.command + args, cwd=context.root,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             stdin=subprocess.DEVNULL, env=traced_environment())
@@ -1122,20 +1143,28 @@ def shrunk_once(context, args, number, keep):
         while b"stopped by SIGSTOP" not in open(log.name, "rb").read():
             if process.poll() is not None or time.monotonic() > deadline:
                 process.kill()
-                return ["the program never stopped at its input's mapping"]
+                return ["the program never stopped at its input's read"]
             time.sleep(0.01)
-        os.truncate(os.path.join(context.root, args[0]), keep)
+        os.truncate(args[0], keep)
         program = children_of(process.pid)[0]
         os.kill(program, signal.SIGCONT)
         out, err = process.communicate(timeout=60)
     problems = []
     if process.returncode != 0 or err:
         problems.append("exit %d, stderr %s" % (process.returncode, show(err)))
-    if out != error(b"Access violation"):
+    if out != error(b"Unknown Run-Time error : 161"):
         problems.append("stdout %s" % show(out, 120))
     if os.path.exists(target):
-        problems.append("%s was written" % args[1])
+        problems.append("the target was written")
     return problems
+
+
+def cuts_around_the_second_read(text):
+    """Inside the piece read before the stop, where the next piece starts,
+    and at a line end further on."""
+    return [("inside the piece read", READ_CHUNK // 2),
+            ("at the next piece's start", READ_CHUNK),
+            ("at a later line end", text.index(b"\n", 3 * READ_CHUNK) + 1)]
 
 
 def children_of(pid):
@@ -1144,16 +1173,10 @@ def children_of(pid):
         return [int(child) for child in children.read().split()]
 
 
-add(Case("input_shrinking_under_its_mapping", [],
+add(Case("input_shrinking_while_read", [],
          files={"long.hex": LONG_HEX["-b"]},
-         # At a page's end the next record's digits are cut off; within a
-         # page the file's rest reads as zeros, a line the scanner searches
-         # to its end, into the page that is gone.
-         sweep=shrinking_under_its_mapping(
-             ["long.hex", "out.bin"],
-             [8 * os.sysconf("SC_PAGE_SIZE"), 8 * os.sysconf("SC_PAGE_SIZE") + 100]),
-         # The sanitizers' runtimes take the bus error for their own.
-         platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
+         sweep=shrinking_while_read(["long.hex", "out.bin"], cuts_around_the_second_read),
+         platforms=LINUX, tags=frozenset({"strace", "sweep"})))
 
 
 def status_query_failures(args, old, whole, failures):
@@ -1442,7 +1465,7 @@ UNDER_EMULATION = {
     "every_*": STRACE_UNDER_EMULATION,
     "failed_close_of_the_target_*": STRACE_UNDER_EMULATION,
     "input_read_told_to_wait": STRACE_UNDER_EMULATION,
-    "input_shrinking_under_its_mapping": STRACE_UNDER_EMULATION,
+    "input_shrinking_while_read": STRACE_UNDER_EMULATION,
 }
 
 
@@ -1466,9 +1489,6 @@ UNDER_NODE = {
     "image_reserved_from_file_size": ADDRESS_SPACE_OF_NODE,
     "long_line_in_little_memory": ADDRESS_SPACE_OF_NODE,
     "image_grown_where_twice_its_room_cannot_be_had": ADDRESS_SPACE_OF_NODE,
-    "input_shrinking_under_its_mapping": "node reads the file: nothing of it is mapped",
-    "every_read_failing_where_the_input_cannot_be_mapped":
-        "node reads the file: there is no mapping to refuse",
 }
 
 

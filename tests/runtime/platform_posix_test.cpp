@@ -108,46 +108,6 @@ TEST(OpenForReading, TellsMissingFileFromMissingDirectory) {
   ::rmdir(directory);
 }
 
-// A regular file is mapped from its read position in views of at most the
-// size asked for, as far as it reaches; the position moves past each view.
-// Off a page, or where the file is no regular one, nothing is mapped and
-// the caller reads.
-TEST(MapNext, ViewsFromThePositionToTheEnd) {
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  std::string text(2 * page + 100, ' ');
-  for (std::size_t i = 0; i < text.size(); ++i)
-    text[i] = static_cast<char>('a' + i % 26);
-  char name[] = "/tmp/quarnel-map-XXXXXX";
-  const int fd = ::mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ::unlink(name);
-  ASSERT_EQ(::write(fd, text.data(), text.size()),
-            static_cast<ssize_t>(text.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  std::string mapped;
-  std::vector<std::size_t> sizes;
-  for (std::string_view view; !(view = platform::MapNext(fd, page)).empty();) {
-    mapped += view;
-    sizes.push_back(view.size());
-    platform::Unmap(view);
-  }
-  EXPECT_EQ(mapped, text);
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{page, page, 100}));
-  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(text.size()));
-
-  ::lseek(fd, 1, SEEK_SET);
-  EXPECT_TRUE(platform::MapNext(fd, page).empty()) << "a position off a page";
-  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 1) << "the position stays for the reads";
-  ::close(fd);
-
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ASSERT_EQ(::write(ends[1], "x", 1), 1);
-  EXPECT_TRUE(platform::MapNext(ends[0], page).empty()) << "a pipe";
-  ::close(ends[0]);
-  ::close(ends[1]);
-}
-
 TEST(IsConsole, OnlyForATerminal) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
