@@ -74,9 +74,28 @@ inline constexpr TFormatRow kOutputFormats[] = {
 
 inline constexpr std::size_t kFormatCount = std::size(kOutputFormats);
 
-// The values are 0 to kFormatCount - 1, each with exactly one row, and no
-// spelling chooses two rows.
+// Whether `value` is one of TOutputFormat's: a switch over them all, so a
+// value added to the enumeration fails the build (-Werror=switch) until it
+// is named here, and then the check below until it has its row.
+constexpr bool IsFormatValue(std::int32_t value) {
+  switch (static_cast<TOutputFormat>(value)) {
+    case ofBinary:
+    case ofText:
+    case of8Bit:
+    case ofCsv:
+      return true;
+  }
+  return false;
+}
+
+// The values are 0 to kFormatCount - 1, each with exactly one row, every
+// value has its row, and no spelling chooses two rows.
 static_assert([] {
+  for (std::int32_t value = -64; value < 64; ++value) {
+    if (IsFormatValue(value) &&
+        (value < 0 || static_cast<std::size_t>(value) >= kFormatCount))
+      return false;
+  }
   std::array<int, kFormatCount> rows{};
   for (const TFormatRow& row : kOutputFormats) {
     if (row.format < 0 || static_cast<std::size_t>(row.format) >= kFormatCount)

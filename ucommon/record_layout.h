@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 // A record line: the start mark, then pairs of hex digits: the count N, the
@@ -35,8 +36,9 @@ inline constexpr std::size_t kExaminedLength = RecordLength(kMaxRecordBytes);
 // A line ends at LF, CR or CR LF; a Ctrl-Z ends the input, wherever it is.
 inline constexpr char kCtrlZ = 26;
 
-// The record types the format defines. The reader treats every type alike
-// (each record's bytes join the image); the record map tells them apart.
+// The record types the format defines, then the map's one count for all
+// the others. The reader treats every type alike (each record's bytes join
+// the image); the record map tells them apart.
 enum class TRecordType : std::uint8_t {
   kData = 0x00,
   kEndOfFile = 0x01,
@@ -44,14 +46,15 @@ enum class TRecordType : std::uint8_t {
   kStartSegmentAddress = 0x03,
   kExtendedLinearAddress = 0x04,  // two bytes: the upper 16 address bits
   kStartLinearAddress = 0x05,
+  kOther,  // any other type, and a record whose type cannot be read
 };
 
-// The types above are 0 to kRecordTypes - 1.
-inline constexpr std::size_t kRecordTypes = 6;
+// The types the format defines are 0 to kRecordTypes - 1.
+inline constexpr std::size_t kRecordTypes =
+    static_cast<std::size_t>(TRecordType::kOther);
 
-// What each type is called, by its number; the last entry names all the
-// others (and a record whose type cannot be read).
-inline constexpr std::string_view kRecordTypeNames[kRecordTypes + 1] = {
+// What each type is called, by its number, kOther's last.
+inline constexpr std::string_view kRecordTypeNames[] = {
     "data",
     "end of file",
     "extended segment address",
@@ -60,3 +63,4 @@ inline constexpr std::string_view kRecordTypeNames[kRecordTypes + 1] = {
     "start linear address",
     "other types",
 };
+static_assert(std::size(kRecordTypeNames) == kRecordTypes + 1);

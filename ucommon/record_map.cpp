@@ -112,7 +112,8 @@ TRecordMap MapRecords(THexSource& source) {
       // fields hold: where they are not both whole, its type is unknown.
       const bool has_fields = Field(line, kAddressAt, 4, address) &&
                               Field(line, kTypeAt, 2, number);
-      if (!has_fields || number >= kRecordTypes) number = kRecordTypes;
+      if (!has_fields || number >= kRecordTypes)
+        number = static_cast<unsigned>(TRecordType::kOther);
       const auto type = static_cast<TRecordType>(number);
       ++map.records;
       if (seen_end_of_file) ++map.after_end_of_file;
@@ -140,7 +141,9 @@ TRecordMap MapRecords(THexSource& source) {
           if (count == 2)
             placement = {true, std::uint64_t{BigEndianWord(bytes)} << 16};
           break;
-        default:
+        case TRecordType::kStartSegmentAddress:
+        case TRecordType::kStartLinearAddress:
+        case TRecordType::kOther:
           break;
       }
     }

@@ -13,6 +13,7 @@ import re
 import select
 import sys
 import tempfile
+import termios
 
 FILES = ["fw:v1.hex", "a=b.hex", "fw.hex", "my firmware.hex", "notes.txt",
          "screenshot.png", "a:b:c.hex"]
@@ -24,6 +25,12 @@ CASES = [
     ("quarnel fw.hex screen -t > no", "quarnel fw.hex screen -t > notes.txt "),
     ("quarnel fw.hex screen 2>no", "quarnel fw.hex screen 2>notes.txt "),
     ("quarnel fw.hex screen >> no", "quarnel fw.hex screen >> notes.txt "),
+    # Only a number glued to the operator is its descriptor: a "2" apart
+    # from it is the target, so the next word is the format, and the one
+    # after that is completed to nothing.
+    ("quarnel fw.hex 2 > notes.txt -8", "quarnel fw.hex 2 > notes.txt -8 "),
+    ("quarnel fw.hex 2 > notes.txt sc", "quarnel fw.hex 2 > notes.txt sc"),
+    ("quarnel fw.hex 2>notes.txt sc", "quarnel fw.hex 2>notes.txt screen"),
     ("quarnel fw:v", "quarnel fw:v1.hex "),
     ("quarnel a=", "quarnel a=b.hex "),
     ("quarnel my\\ fi", "quarnel my\\ firmware.hex "),
@@ -52,6 +59,13 @@ class Terminal:
     def __init__(self, directory):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            # The terminal's own line editing off, as readline sets it:
+            # keys that arrive while bash runs a command (between two
+            # readline calls) reach readline as they were typed, instead of
+            # the terminal taking Ctrl-U as its own erase of the line.
+            attributes = termios.tcgetattr(0)
+            attributes[3] &= ~(termios.ICANON | termios.ECHO | termios.ISIG | termios.IEXTEN)
+            termios.tcsetattr(0, termios.TCSANOW, attributes)
             os.chdir(directory)
             env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                    "HOME": directory, "TERM": "dumb", "PS1": "$ ",

@@ -22,6 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import cases  # noqa: E402
+import record_map_model  # noqa: E402
 
 
 def hex_file(image, rng, line_end, linear_records):
@@ -31,7 +32,8 @@ def hex_file(image, rng, line_end, linear_records):
     at = 0
     while at < len(image):
         if linear_records and at % 65536 == 0 and at > 0:
-            lines.append(cases.record(bytes([(at >> 24) & 0xFF, (at >> 16) & 0xFF]), 0, 4))
+            lines.append(cases.record(bytes([(at >> 24) & 0xFF, (at >> 16) & 0xFF]), 0,
+                                      record_map_model.EXTENDED_LINEAR_ADDRESS))
         size = min(rng.randint(1, 16), len(image) - at, 65536 - at % 65536)
         lines.append(cases.record(image[at:at + size], at & 0xFFFF))
         at += size

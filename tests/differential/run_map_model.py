@@ -23,6 +23,8 @@ import record_map_model  # noqa: E402
 
 record = cases.record
 END = b":00000001FF"
+SEGMENT = record_map_model.EXTENDED_SEGMENT_ADDRESS
+LINEAR = record_map_model.EXTENDED_LINEAR_ADDRESS
 
 
 def data(address, count, fill=0xA5):
@@ -46,31 +48,31 @@ NAMED = [
      crlf(b":00", b":0000", b":0000000", data(0, 1)),
      {"records_by_type": [1, 0, 0, 0, 0, 0, 3], "after_end_of_file": 0}),
     ("a one-byte extended segment address record changes nothing",
-     crlf(record(b"\x10\x00", 0, 2), record(b"\x20", 0, 2), data(0, 4)),
+     crlf(record(b"\x10\x00", 0, SEGMENT), record(b"\x20", 0, SEGMENT), data(0, 4)),
      {"ranges": [[0x10000, 0x10004]], "bytes_of_other_types": 3}),
     ("a three-byte extended linear address record changes nothing",
-     crlf(record(b"\x00\x01", 0, 4), record(b"\x00\x02\x00", 0, 4), data(0, 4)),
+     crlf(record(b"\x00\x01", 0, LINEAR), record(b"\x00\x02\x00", 0, LINEAR), data(0, 4)),
      {"ranges": [[0x10000, 0x10004]], "bytes_of_other_types": 5}),
     ("an address record of no bytes changes nothing",
-     crlf(record(b"\x00\x01", 0, 4), record(b"", 0, 4), record(b"", 0, 2), data(0, 4)),
+     crlf(record(b"\x00\x01", 0, LINEAR), record(b"", 0, LINEAR), record(b"", 0, SEGMENT), data(0, 4)),
      {"ranges": [[0x10000, 0x10004]], "records_by_type": [1, 0, 1, 0, 2, 0, 0]}),
     ("a data record of no bytes adds no range, gap or disorder",
      crlf(data(0x20, 4), b":00010000FF", data(0x24, 4)),
      {"ranges": [[0x20, 0x28]], "gaps": 0, "out_of_order": 0, "records_by_type": [3, 0, 0, 0, 0, 0, 0]}),
     ("the bytes of an end-of-file record are bytes of other records",
-     crlf(data(0, 4), record(b"\x01\x02\x03", 0, 1), data(4, 4)),
+     crlf(data(0, 4), record(b"\x01\x02\x03", 0, record_map_model.END_OF_FILE), data(4, 4)),
      {"bytes_of_other_types": 3, "image_bytes": 11, "after_end_of_file": 1}),
     ("plain addresses wrap at 64 KiB",
      crlf(data(0xFFF8, 16), data(0x0008, 4)),
      {"ranges": [[0, 12], [0xFFF8, 0x10000]], "gaps": 1, "out_of_order": 0}),
     ("addresses under a segment base wrap within its segment",
-     crlf(record(b"\x10\x00", 0, 2), data(0xFFFC, 8)),
+     crlf(record(b"\x10\x00", 0, SEGMENT), data(0xFFFC, 8)),
      {"ranges": [[0x10000, 0x10004], [0x1FFFC, 0x20000]], "gaps": 1}),
     ("addresses under a linear base cross 64 KiB",
-     crlf(record(b"\x00\x00", 0, 4), data(0xFFF8, 16)),
+     crlf(record(b"\x00\x00", 0, LINEAR), data(0xFFF8, 16)),
      {"ranges": [[0xFFF8, 0x10008]], "gaps": 0}),
     ("addresses under a linear base wrap at 4 GiB",
-     crlf(record(b"\xFF\xFF", 0, 4), data(0xFFFC, 8), data(0x0004, 4)),
+     crlf(record(b"\xFF\xFF", 0, LINEAR), data(0xFFFC, 8), data(0x0004, 4)),
      {"ranges": [[0, 4], [0xFFFF0004, 0xFFFF0008], [0xFFFFFFFC, 0x100000000]],
       "out_of_order": 0, "overlapping": 0}),
     ("a wrapped record overlaps what its second piece meets",
@@ -117,12 +119,13 @@ def random_line(rng, state):
                            b":11ZZ", b":01FF", b":01000000FF", b":0300300002337A1F",
                            b":03 0300002337A1E"])
     if roll < 0.22:
-        kind = rng.choice([2, 4])
+        kind = rng.choice([SEGMENT, LINEAR])
         count = rng.choice([2, 2, 2, 0, 1, 3])
         value = rng.choice([0x0000, 0x0001, 0x1000, 0xFFFF, 0xF000, rng.randrange(65536)])
         line = record(bytes([value >> 8, value & 0xFF, 0x00])[:count], rng.randrange(65536), kind)
     elif roll < 0.30:
-        kind = rng.choice([1, 3, 5, 6, 0x1F, 0xFF])
+        kind = rng.choice([record_map_model.END_OF_FILE, record_map_model.START_SEGMENT_ADDRESS,
+                           record_map_model.START_LINEAR_ADDRESS, record_map_model.OTHER, 0x1F, 0xFF])
         line = record(bytes(rng.randrange(256) for _ in range(rng.randrange(5))), rng.randrange(65536), kind)
     else:
         count = rng.randrange(17)
@@ -208,10 +211,9 @@ def main():
             if got.get(field) != expected[field]:
                 problems.append("%s: %s is %r, the model's %r\n  file: %s"
                                 % (name, field, got.get(field), expected[field], cases.show(text)))
-        # The names of the types are the page's words, not figures to hold
-        # to the model: one for each count.
+        # The names of the types, one for each count.
         if set(got) != set(expected) | {"record_types"} \
-                or len(got["record_types"]) != len(got["records_by_type"]):
+                or got["record_types"] != record_map_model.TYPE_NAMES:
             problems.append("%s: the map's fields %s, the model's %s" % (name, sorted(got), sorted(expected)))
     for problem in problems[:20]:
         print("FAIL " + problem)

@@ -7,6 +7,16 @@ from the map's C++ and as plain as it can be, byte by byte.
 """
 
 CTRL_Z = 0x1A
+
+# The record types by number, as the format defines them; OTHER counts all
+# the rest, and a record whose type cannot be read. Every test that writes
+# or counts records by type takes them from here.
+(DATA, END_OF_FILE, EXTENDED_SEGMENT_ADDRESS, START_SEGMENT_ADDRESS,
+ EXTENDED_LINEAR_ADDRESS, START_LINEAR_ADDRESS, OTHER) = range(7)
+# What the map calls each, by number.
+TYPE_NAMES = ["data", "end of file", "extended segment address",
+              "start segment address", "extended linear address",
+              "start linear address", "other types"]
 DIGITS = "0123456789ABCDEF"
 
 NOT_A_RECORD = "Invalid hex file or file corrupted"
@@ -81,7 +91,7 @@ def decode(line):
 
 def model(data):
     """The map of `data`, field for field as the map's JSON gives it."""
-    by_type = [0] * 7
+    by_type = [0] * len(TYPE_NAMES)
     records = image = other_bytes = out_of_order = overlapping = after_end = 0
     failure = ""
     filled = set()  # every address a data record filled
@@ -94,14 +104,14 @@ def model(data):
             record = decode(line)
             address, kind = whole(line, 3, 4), whole(line, 7, 2)
             if address is None or kind is None:
-                kind = 6
+                kind = OTHER
             records += 1
             after_end += seen_end
-            by_type[min(kind, 6)] += 1
+            by_type[min(kind, OTHER)] += 1
             image += len(record)
-            if kind != 0:
+            if kind != DATA:
                 other_bytes += len(record)
-            if kind == 0 and record:
+            if kind == DATA and record:
                 if linear:
                     places = [(base + address + i) % (1 << 32) for i in range(len(record))]
                 else:
@@ -110,11 +120,11 @@ def model(data):
                 overlapping += any(place in filled for place in places)
                 filled.update(places)
                 previous_end = places[-1] + 1
-            elif kind == 1:
+            elif kind == END_OF_FILE:
                 seen_end = True
-            elif kind == 2 and len(record) == 2:
+            elif kind == EXTENDED_SEGMENT_ADDRESS and len(record) == 2:
                 linear, base = False, (record[0] << 8 | record[1]) * 16
-            elif kind == 4 and len(record) == 2:
+            elif kind == EXTENDED_LINEAR_ADDRESS and len(record) == 2:
                 linear, base = True, (record[0] << 8 | record[1]) << 16
     except Fault as fault:
         failure = str(fault)

@@ -192,4 +192,19 @@ TEST(LoadHexFile, FailedAllocationAtEveryStep) {
   std::filesystem::remove(path);
 }
 
+// The map of a file says why it has no records when the file cannot be
+// opened, and maps the records of one that can.
+TEST(MapHexFileJson, AFileThatCannotBeOpenedCarriesItsFailure) {
+  const std::filesystem::path path = UniqueTempPath("absent.hex");
+  const std::string missing = MapHexFileJson(path.string());
+  EXPECT_NE(missing.find("\"records\":0,"), std::string::npos) << missing;
+  EXPECT_TRUE(missing.ends_with(",\"failure\":\"File not found\"}")) << missing;
+
+  std::ofstream(path, std::ios::binary) << DataRecord(3, 0) << "\n";
+  const std::string present = MapHexFileJson(path.string());
+  EXPECT_NE(present.find("\"records\":1,"), std::string::npos) << present;
+  EXPECT_TRUE(present.ends_with(",\"failure\":\"\"}")) << present;
+  std::filesystem::remove(path);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,15 @@ TEST(FormatRow, EveryValueHasItsRow) {
     const auto format = static_cast<TOutputFormat>(value);
     EXPECT_EQ(FormatRow(format).format, format);
   }
+}
+
+// The forms by name: a list made from fewer rows than there are forms (the
+// tests and the fuzz target go over whatever it holds) fails here.
+TEST(TextForms, TheFourScreenFormsThenTheThreeFileForms) {
+  const std::vector<const TTextForm*> expected = {
+      &kHexLines, &kCharacterLine, &kBitLines,   &kDecimalLine,
+      &kHexItems, &kBitStrings,    &kDecimalList};
+  EXPECT_EQ(TextForms(), expected);
 }
 
 }  // namespace

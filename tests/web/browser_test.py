@@ -30,13 +30,14 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import cases  # noqa: E402
+import record_map_model  # noqa: E402
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Out of order, overlapping, with a gap, an extended linear address record
 # and records after the end of file.
 OUT_OF_ORDER = b"".join(line + b"\r\n" for line in [
-    cases.record(bytes([0x04, 0x00]), 0, 4),
+    cases.record(bytes([0x04, 0x00]), 0, record_map_model.EXTENDED_LINEAR_ADDRESS),
     cases.record(bytes(range(16)), 0x0010),
     cases.record(bytes(range(16)), 0x0000),
     cases.record(bytes(range(8)), 0x0008),
