@@ -836,14 +836,16 @@ RUN_ERROR = re.compile(rb"Runtime error (\d+) at \$([0-9A-F]{8})\r\n"
                        rb"  \$\2\r\n" + CALLER_LINES + rb"\r\n")
 
 
-def address_space_sweep(args, expected, must_end_in):
+def address_space_sweep(args, expected, must_end_in, full_stdout=False):
     """Runs the program under address-space limits from 1 MiB to 24 MiB:
     every run ends in the loader's refusal (for a static program, the
     kernel's, below every limit it ran at), the run-time error report of
     exhausted memory (203), the out-of-memory error line or success, never
     in the C++ runtime's abort nor in any other number. The limits are tried
     256 KiB apart, then 16 KiB apart wherever the ending changes between
-    two of them."""
+    two of them. With `full_stdout`, standard output is /dev/full: the
+    reports go to standard error, each with its own exit status, and the
+    error line and success become the unhandled-exception report."""
     def sweep(context):
         problems = []
         endings = {}
@@ -851,11 +853,16 @@ def address_space_sweep(args, expected, must_end_in):
         static = statically_linked(context.command[-1])
 
         def run_at(limit):
-            run = subprocess.run(
-                context.command + args, cwd=context.root, capture_output=True,
-                stdin=subprocess.DEVNULL, timeout=30,
-                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-            report = RUN_ERROR.fullmatch(run.stdout)
+            with open("/dev/full" if full_stdout else os.devnull, "wb") as full:
+                run = subprocess.run(
+                    context.command + args, cwd=context.root,
+                    stdout=full if full_stdout else subprocess.PIPE,
+                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=30,
+                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+            # Where the reports and the error line go, and what else must
+            # stay empty.
+            said, quiet = (run.stderr, b"") if full_stdout else (run.stdout, run.stderr)
+            report = RUN_ERROR.fullmatch(said)
             if run.returncode == 127 and LOADER_REFUSAL.fullmatch(run.stderr) \
                     and not run.stdout:
                 endings[limit] = "loader"
@@ -864,14 +871,17 @@ def address_space_sweep(args, expected, must_end_in):
                 # The kernel could not load the program (execve fails with
                 # ENOMEM after the old image is gone).
                 endings[limit] = "loader"
+            elif full_stdout and run.returncode == 217 \
+                    and UNHANDLED_DISK_FULL.fullmatch(run.stderr):
+                endings[limit] = "unhandled-exception report"
             elif report and report.group(1) == b"203" \
-                    and run.returncode == 203 and not run.stderr:
+                    and run.returncode == 203 and not quiet:
                 endings[limit] = "run-time error report"
                 if report.group(3) not in callers_seen:
                     callers_seen.add(report.group(3))
                     problems.extend("limit %d KiB: %s" % (limit >> 10, problem)
                                     for problem in callers_named(context, report.group(3)))
-            elif run.stdout in (expected, error(b"Out of memory")) \
+            elif not full_stdout and run.stdout in (expected, error(b"Out of memory")) \
                     and run.returncode == 0 and not run.stderr:
                 endings[limit] = "error line" if run.stdout != expected else "success"
             else:
@@ -909,6 +919,13 @@ add(Case("address_space_sweep_start_up", [], sweep=address_space_sweep([], USAGE
          sweep=address_space_sweep(["nine.hex", "screen", "-c"], NINE_SCREEN["-c"],
                                    ["success", "run-time error report",
                                     "error line"]),
+         platforms=LINUX, tags=frozenset({"sweep", "no-sanitizers"})),
+    # A report that standard output refuses goes to standard error and
+    # keeps its own exit status: 203 for exhausted memory, not 217.
+    Case("address_space_sweep_conversion_to_full_stdout", [], files={"nine.hex": NINE_HEX},
+         sweep=address_space_sweep(["nine.hex", "screen"], None,
+                                   ["run-time error report", "unhandled-exception report"],
+                                   full_stdout=True),
          platforms=LINUX, tags=frozenset({"sweep", "no-sanitizers"})))
 
 
@@ -1336,6 +1353,25 @@ def escaped_report(args):
         return ["exit %d, stdout %s, stderr %s"
                 % (run.returncode, show(run.stdout), show(run.stderr))]
     return sweep
+
+
+def unhandled_report_on_stdout(args):
+    """The usage text's push is refused, then the escaped failure's report:
+    the unhandled-exception report that follows reaches standard output
+    (the next write), and the exit status is 217 all the same."""
+    def sweep(context):
+        first = first_own_write(context, args)
+        inject = "error=ENOSPC:when=%d..%d" % (first, first + 1)
+        run, _, _ = traced(context, "write", args, inject)
+        if run.returncode == 217 and not run.stderr and UNHANDLED_DISK_FULL.fullmatch(run.stdout):
+            return []
+        return ["exit %d, stdout %s, stderr %s"
+                % (run.returncode, show(run.stdout), show(run.stderr))]
+    return sweep
+
+
+add(Case("unhandled_report_delivered_on_stdout", [], sweep=unhandled_report_on_stdout([]),
+         platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
 
 # The usage text, and an error line with it: each fits one buffer, pushed

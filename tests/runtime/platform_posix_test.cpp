@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -244,7 +245,7 @@ double (*volatile const Multiply)(double, double) = MultiplyNow;
 
 // A bus error in the program's own code (a mapped file's page past its
 // end) reads as an access violation, as SIGSEGV does; trapped floating-point
-// overflow and underflow read as themselves.
+// overflow, underflow and invalid operations read as themselves.
 TEST(InstallFaultHandlers, BusErrorsAndFloatingPointTraps) {
   if (!FaultsUnwind()) {
     GTEST_SKIP() << "the emulator's signal frames cannot be unwound here";
@@ -268,7 +269,9 @@ TEST(InstallFaultHandlers, BusErrorsAndFloatingPointTraps) {
     double a, b;
     const char* message;
   } traps[] = {{FE_OVERFLOW, DBL_MAX, 2.0, "Floating point overflow"},
-               {FE_UNDERFLOW, DBL_MIN, DBL_MIN, "Floating point underflow"}};
+               {FE_UNDERFLOW, DBL_MIN, DBL_MIN, "Floating point underflow"},
+               // Zero times infinity: an invalid operation, no division.
+               {FE_INVALID, 0.0, HUGE_VAL, "Invalid floating point operation"}};
   for (const auto& t : traps) {
     volatile double result = 0;
     ASSERT_NE(::feenableexcept(t.trap), -1);
