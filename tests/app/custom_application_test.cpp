@@ -46,9 +46,7 @@ TEST(RunLoop, EscapedFailureStopsOnlyWithStopOnError) {
 // A run step that raises what is no Exception at all.
 class TForeignRaisingApplication : public TCustomApplication {
  public:
-  TForeignRaisingApplication() : TCustomApplication({}) {
-    FStopOnError = true;
-  }
+  TForeignRaisingApplication() : TCustomApplication({}) { FStopOnError = true; }
 
  protected:
   void RunConversion() override { throw 42; }
