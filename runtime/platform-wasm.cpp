@@ -2,7 +2,7 @@
 // page's worker, or under node in the npm package. Its files are the
 // host's: the input, the target and standard output, whose bytes go to the
 // host as they are written. The host is the JavaScript object
-// Module.quarnelHost (web/worker.js in the page, npm/lib/host.cjs under
+// Module.quarnelHost (web/worker.js in the page, npm/lib/hosts.cjs under
 // node).
 //
 // A host reports a failure as a negative number: -(1 + i) for the error

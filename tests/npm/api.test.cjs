@@ -4,6 +4,7 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const { spawnSync } = require("node:child_process");
+const path = require("node:path");
 const quarnel = require("quarnel");
 
 test("require gives the API", async () => {
@@ -29,4 +30,23 @@ test("an application's own error stays its own", () => {
   assert.equal(run.stdout, "[0,0]\n");
   assert.equal(run.status, 1);
   assert.match(run.stderr, /Error: the application's own/);
+});
+
+test("a target whose close fails reads as the write fault, as in the native program", async () => {
+  // The package's own host and run, from where it is installed.
+  const lib = path.dirname(require.resolve("quarnel"));
+  const { load, run } = require(path.join(lib, "run.cjs"));
+  const { MemoryHost, failureOf, STDOUT, TARGET } = require(path.join(lib, "hosts.cjs"));
+  const { instance, names } = await load();
+  class FailingClose extends MemoryHost {
+    close(stream) {
+      return stream === TARGET ? failureOf(names, { code: "EIO" }) : super.close(stream);
+    }
+  }
+  const nine = new TextEncoder().encode(":09000000486900FF0A7F802041DD\r\n:00000001FF\r\n");
+  for (const format of ["-b", "-t"]) {
+    const host = new FailingClose(names, "nine.hex", nine);
+    assert.equal(run(instance, host, ["nine.hex", "out", format]), 0);
+    assert.equal(new TextDecoder().decode(host.taken(STDOUT)), "Error: Unknown Run-Time error : 160\n\r\n", format);
+  }
 });

@@ -39,6 +39,26 @@ test("the command's failures reject with its message", async () => {
   assert.equal((await convert(new TextEncoder().encode(":00000001FF\n"))).length, 0);
 });
 
+test("any view means the bytes it covers, not its whole buffer", async () => {
+  // nine.hex with four bytes before it and a faulty line after it.
+  const buffer = new ArrayBuffer(4 + NINE_HEX.length + 8);
+  new Uint8Array(buffer).set(new TextEncoder().encode(":00\n"), 0);
+  new Uint8Array(buffer).set(NINE_HEX, 4);
+  new Uint8Array(buffer).set(new TextEncoder().encode(":0Z\n"), 4 + NINE_HEX.length);
+  const views = [
+    new DataView(buffer, 4, NINE_HEX.length),
+    new Int8Array(buffer, 4, NINE_HEX.length),
+    new Uint8Array(buffer, 4, NINE_HEX.length),
+  ];
+  const bytes = await convert(NINE_HEX, { format: "-c", target: "screen" });
+  const records = await map(NINE_HEX);
+  for (const view of views) {
+    assert.deepEqual(await convert(view, { format: "-c", target: "screen" }), bytes, view.constructor.name);
+    assert.deepEqual(await map(view), records, view.constructor.name);
+  }
+  assert.equal(records.records, 2);
+});
+
 test("the map of a file whose records are out of order", async () => {
   const records = await map(new TextEncoder().encode(
     ":020000040800F2\n:0400100000010203E6\n:0400000004050607E6\n:00000001FF\n"));
@@ -51,7 +71,12 @@ test("the map of a file whose records are out of order", async () => {
 
 test("formats and usage are the command's", async () => {
   const rows = await formats();
-  assert.deepEqual(rows.map((row) => row.spellings[0]), ["-b", "-t", "-8", "-c"]);
+  assert.deepEqual(rows, [
+    { spellings: ["-b", "b"], description: "Binary/Numerical output" },
+    { spellings: ["-t", "t"], description: "Text output" },
+    { spellings: ["-8", "8"], description: "8bit binary output" },
+    { spellings: ["-c", "c"], description: "CSV numerical output" },
+  ]);
   const text = await usage();
   assert.ok(text.startsWith("Usage: quarnel <input hex file> <output file> [format specifier]\r\n"));
   assert.equal(text.split("\r\n").length, 6);

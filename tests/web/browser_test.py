@@ -55,8 +55,13 @@ FIXTURES = {
     "out_of_order.hex": OUT_OF_ORDER,
 }
 
-# The eight forms: the page's target and format, and the command's.
+# Every job: the page's target and format, and the command's.
 JOBS = [(target, spelling) for target in ("screen", "file") for spelling in cases.FORMS]
+# The name nine.hex's output is offered under, for each job: a file form's
+# as the command's target would be named, by what it holds.
+SAVED_AS = {("screen", spelling): "nine-screen.txt" for spelling in cases.FORMS}
+SAVED_AS.update({("file", "-b"): "nine.bin", ("file", "-t"): "nine.txt",
+                 ("file", "-8"): "nine.txt", ("file", "-c"): "nine.csv"})
 
 
 def native(binary, directory, name, target, spelling):
@@ -200,6 +205,9 @@ def main():
                     if (got or None) != (wanted or None):
                         problems.append("%s: saves %r, the command %r"
                                         % (job, (got or b"")[:80], (wanted or b"")[:80]))
+                    link = driver.execute_script("return document.getElementById('save').download;")
+                    if name == "nine.hex" and link != SAVED_AS[target, spelling]:
+                        problems.append("%s: offered as %r, not %r" % (job, link, SAVED_AS[target, spelling]))
                 if name == "nine.hex":
                     raw = saved(driver, "save-raw")
                     if raw != cases.NINE:
@@ -221,6 +229,7 @@ def main():
                             problems.append("out_of_order.hex: the map lacks %r in %r"
                                             % (figure, figures[:400]))
             problems += changed_after_chosen(driver, directory)
+            problems += format_list_after_a_new_worker(driver, directory)
             if options.generator:
                 problems += large_file(driver, binary, options.generator, directory)
                 problems += new_choice_while_converting(driver, binary, directory)
@@ -231,7 +240,7 @@ def main():
             driver.quit()
     for problem in problems:
         print("FAIL " + problem)
-    print("%d problems; %d fixtures, %d forms each"
+    print("%d problems; %d fixtures, %d jobs each"
           % (len(problems), len(FIXTURES), len(JOBS)))
     return 1 if problems else 0
 
@@ -319,6 +328,33 @@ def changed_after_chosen(driver, directory):
         if shown_bytes(driver) or saved(driver, "save") is not None or saved(driver, "save-raw") is not None:
             problems.append("%s.hex: something of the file is still shown or offered" % change)
     return problems
+
+
+# Two choices in one task: the second finds the first's run going and
+# replaces the worker, whose module announces itself again.
+TWO_CHOICES = """
+const format = document.getElementById("format");
+for (const value of ["-c", "-t"]) {
+  format.value = value;
+  format.dispatchEvent(new Event("change"));
+}
+"""
+
+
+def format_list_after_a_new_worker(driver, directory):
+    """Once a new choice has replaced the worker, the format list still
+    holds each form once, in the usage text's order."""
+    if convert(driver, os.path.join(directory, "nine.hex"), "screen", "-b") != "done":
+        return ["nine.hex: the page failed before its worker was replaced"]
+    driver.execute_script("document.body.dataset.state = 'choosing';")
+    driver.execute_script(TWO_CHOICES)
+    if wait_done(driver) != "done":
+        return ["nine.hex: the page failed after its worker was replaced"]
+    values = driver.execute_script(
+        "return Array.from(document.getElementById('format').options, (o) => o.value);")
+    if values != cases.FORMS:
+        return ["after a new worker the format list holds %s" % values]
+    return []
 
 
 def new_choice_while_converting(driver, binary, directory):
