@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "app/quarnel_app.h"
+#include "runtime/errno_rows.h"
 #include "runtime/exceptions.h"
 #include "runtime/failures.h"
+#include "tests/support/failure_texts.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_decoder.h"
 
@@ -208,6 +210,82 @@ TEST(MessageDocs, TablesShowTheProgramsOwnMessages) {
       }
     }
     EXPECT_GT(shown, 8u) << table.path << ": its table was not found whole";
+  }
+}
+
+// The first word of each of the program's messages.
+std::set<std::string> FirstWords(const std::set<std::string>& failures) {
+  std::set<std::string> words;
+  auto add = [&](const std::string& message) {
+    words.insert(message.substr(0, message.find(' ')));
+  };
+  for (const std::string& message : failures) add(message);
+  for (const char* message : reader_messages::kAll) add(message);
+  for (const char* message : {kInvalidFormatMessage, kMissingSourceMessage})
+    add(message);
+  return words;
+}
+
+// Every text a document quotes that begins as a message of the program's
+// begins (a code span of the README or failures.md, a double-quoted text
+// of the man page) is one of them: a message reworded in the code and left
+// behind in a document's prose fails here, wherever it stands.
+TEST(MessageDocs, EveryQuotedMessageIsTheProgramsOwn) {
+  const std::set<std::string> failures = FailureTexts();
+  const std::set<std::string> first_words = FirstWords(failures);
+  // A fallback shown with N for its number.
+  const std::regex any_number(R"re(.* : N)re");
+  const struct {
+    std::string path;
+    std::regex quoted;
+  } documents[] = {
+      {"README.md", std::regex("`([^`]+)`")},
+      {"docs/failures.md", std::regex("`([^`]+)`")},
+      {"docs/quarnel.1.in", std::regex("\"([^\"]+)\"")},
+  };
+  for (const auto& document : documents) {
+    // Code blocks quote commands and reports, not messages.
+    const std::string text = Flowing(std::regex_replace(
+        SourceFile(document.path), std::regex("\n *```[^]*?\n *```"), "\n"));
+    std::size_t checked = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(),
+                                        document.quoted);
+         it != std::sregex_iterator(); ++it) {
+      std::string quoted = (*it)[1];
+      // A driver's message quotes its argument: the man page's "X" is cut.
+      if (quoted.ends_with(" ")) quoted.pop_back();
+      if (first_words.count(quoted.substr(0, quoted.find(' '))) == 0 ||
+          std::regex_match(quoted, any_number)) {
+        continue;
+      }
+      ++checked;
+      EXPECT_TRUE(IsOwnMessage(quoted, failures))
+          << document.path << " quotes \"" << quoted
+          << "\", which the program never writes";
+    }
+    EXPECT_GT(checked, 3u) << document.path;
+  }
+}
+
+// Every POSIX error code with a failure number of its own has its row in
+// docs/failures.md's table, with the message that its number reads as.
+TEST(MessageDocs, EveryErrnoRowHasItsRowInFailuresMd) {
+  const std::string text = SourceFile("docs/failures.md");
+  const std::string table = text.substr(text.find("| errno | message |"));
+  const std::regex row(R"re(\n\| ([^|\n]*) \| ([^|\n]*) \|)re");
+  for (const platform::TErrnoRow& errno_row : platform::kErrnoRows) {
+    const std::string name = std::string("`") + errno_row.name + "`";
+    const std::string message = "`" + MessageOfIoFailure(errno_row.failure);
+    bool found = false;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
+         it != std::sregex_iterator() && !found; ++it) {
+      const std::string codes = (*it)[1];
+      const std::string messages = (*it)[2];
+      found = codes.find(name) != std::string::npos &&
+              messages.find(message) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << errno_row.name << " has no row reading "
+                       << MessageOfIoFailure(errno_row.failure);
   }
 }
 
