@@ -248,8 +248,8 @@ TEST(MessageDocs, EveryQuotedMessageIsTheProgramsOwn) {
     const std::string text = Flowing(std::regex_replace(
         SourceFile(document.path), std::regex("\n *```[^]*?\n *```"), "\n"));
     std::size_t checked = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(),
-                                        document.quoted);
+    for (auto it =
+             std::sregex_iterator(text.begin(), text.end(), document.quoted);
          it != std::sregex_iterator(); ++it) {
       std::string quoted = (*it)[1];
       // A driver's message quotes its argument: the man page's "X" is cut.
