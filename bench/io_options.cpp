@@ -157,8 +157,8 @@ class TMappedPieces : public THexSource {
   std::string_view Next() override {
     Release();
     if (FOffset >= FSize) return {};
-    const auto size =
-        static_cast<std::size_t>(std::min<std::uint64_t>(FWindow, FSize - FOffset));
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(FWindow, FSize - FOffset));
     void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, FFd,
                       static_cast<off_t>(FOffset));
     if (view == MAP_FAILED) Fail("mmap of the input");

@@ -8,6 +8,7 @@
 #include "runtime/text_output.h"
 #include "tests/support/hex_records.h"
 #include "tests/support/test_sink.h"
+#include "tests/support/text_forms_list.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/output_format.h"

@@ -49,16 +49,6 @@ inline constexpr TTables kTables = MakeTables();
 
 }  // namespace item_forms
 
-// "0x" and two upper-case hex digits, then the item separator " ".
-inline std::string_view HexItemWithSpace(std::uint8_t value) {
-  return {item_forms::kTables.hex[value], 5};
-}
-
-// Eight "0"/"1" characters, the first showing bit 0, then " ".
-inline std::string_view BitStringWithSpace(std::uint8_t value) {
-  return {item_forms::kTables.bits[value], 9};
-}
-
 // Eight "0"/"1" characters; the first shows bit 0, the last bit 7.
 inline std::string_view BitString(std::uint8_t value) {
   return {item_forms::kTables.bits[value], 8};

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ucommon/binary_collection.h"
 #include "ucommon/renderers.h"
@@ -120,9 +119,3 @@ const TFormatRow* FindFormat(std::string_view argument);
 
 // The row of `format`.
 const TFormatRow& FormatRow(TOutputFormat format);
-
-// Every text form a format writes, each once, screen forms first, in the
-// rows' order: for the code that goes over them all (the tests, the fuzz
-// target, the benchmarks). Made from the rows, so a new form is in it as
-// soon as a row names it.
-const std::vector<const TTextForm*>& TextForms();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text_forms_list.h"
+
 namespace {
 
 // Each spelling chooses its own row, and only it.

@@ -5,11 +5,13 @@
 #include <new>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/exceptions.h"
 #include "tests/support/allocation_count.h"
 #include "tests/support/test_sink.h"
+#include "tests/support/text_forms_list.h"
 #include "ucommon/item_forms.h"
 #include "ucommon/output_format.h"
 
@@ -271,7 +273,8 @@ TEST(ItemForms, EveryByteValue) {
     const auto value = static_cast<std::uint8_t>(v);
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X ", v);
-    EXPECT_EQ(HexItemWithSpace(value), hex);
+    // The table's hex item, with the item separator the writers take.
+    EXPECT_EQ(std::string_view(item_forms::kTables.hex[value], 5), hex);
     EXPECT_EQ(DecimalItem(value), std::to_string(v));
     std::string bits;
     for (int bit = 0; bit < 8; ++bit) bits += (v >> bit) & 1 ? '1' : '0';
