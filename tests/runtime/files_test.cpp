@@ -61,6 +61,7 @@ TEST(TInputFile, ACutFileFailsAsAFailedRead) {
       {"inside the piece read", kChunk / 2},
       {"at the next piece's start", kChunk},
       {"at a later line end", 2 * kChunk + 43},
+      {"by its last byte", 3 * kChunk - 1},
   };
   const std::filesystem::path path = UniqueTempPath("shrinking.hex");
   for (const auto& cut : cuts) {

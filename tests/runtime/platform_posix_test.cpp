@@ -184,6 +184,34 @@ TEST(TTextFile, EmptyPathIsStandardOutputNeverClosed) {
   EXPECT_TRUE(still_open);
 }
 
+// With the empty path the input is standard input, whatever it is: an
+// input that gives nothing at all ends there, with no failure and no size.
+TEST(TInputFile, EmptyPathIsStandardInputThatMayGiveNothing) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[1]);  // nothing comes
+  const int saved = ::dup(0);
+  ::dup2(ends[0], 0);
+  ::close(ends[0]);
+  std::string read;
+  std::string message = "nothing read";
+  std::uint64_t size = 1;
+  try {
+    TInputFile file("");
+    size = file.SizeHint();
+    read = file.Next();
+    message = "";
+    file.Close();
+  } catch (const Exception& failure) {
+    message = failure.Message();
+  }
+  ::dup2(saved, 0);
+  ::close(saved);
+  EXPECT_EQ(read, "");
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(size, 0u);
+}
+
 volatile int recursion_end = -1;  // never reached: keeps the depth unbounded
 
 // Recurses until the stack is exhausted.
