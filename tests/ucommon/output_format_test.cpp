@@ -39,6 +39,16 @@ TEST(FormatRow, EveryValueHasItsRow) {
   }
 }
 
+// The switch that the build's check takes the values from knows each row's
+// value, and no other.
+TEST(IsFormatValue, TheRowsValuesOnly) {
+  for (const TFormatRow& row : kOutputFormats) {
+    EXPECT_TRUE(IsFormatValue(row.format)) << row.spellings[0];
+  }
+  for (std::int32_t value : {-1, static_cast<std::int32_t>(kFormatCount), 255})
+    EXPECT_FALSE(IsFormatValue(value)) << value;
+}
+
 // The forms by name: a list made from fewer rows than there are forms (the
 // tests and the fuzz target go over whatever it holds) fails here.
 TEST(TextForms, TheFourScreenFormsThenTheThreeFileForms) {
