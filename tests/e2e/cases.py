@@ -1341,36 +1341,33 @@ def first_own_write(context, args):
 ESCAPED_DISK_FULL = re.compile(rb"exception at [0-9A-F]{8}:\nDisk Full\.\r\n")
 
 
+def report_after_refused_writes(args, refused, report, status):
+    """The program's first `refused` writes of its own are refused; the
+    next one delivers the `report` (a pattern) on standard output, the
+    whole output, and the process ends with `status`."""
+    def sweep(context):
+        first = first_own_write(context, args)
+        inject = "error=ENOSPC:when=%d..%d" % (first, first + refused - 1)
+        run, _, _ = traced(context, "write", args, inject)
+        if run.returncode == status and not run.stderr and report.fullmatch(run.stdout):
+            return []
+        return ["exit %d, stdout %s, stderr %s"
+                % (run.returncode, show(run.stdout), show(run.stderr))]
+    return sweep
+
+
 def escaped_report(args):
     """Standard output's final push, the run step's last act, is refused:
     the failure escapes the run step, and its report (the next write) is
     the whole output, ended by CR LF; the exit status stays 0."""
-    def sweep(context):
-        inject = "error=ENOSPC:when=%d" % first_own_write(context, args)
-        run, _, _ = traced(context, "write", args, inject)
-        if run.returncode == 0 and not run.stderr and ESCAPED_DISK_FULL.fullmatch(run.stdout):
-            return []
-        return ["exit %d, stdout %s, stderr %s"
-                % (run.returncode, show(run.stdout), show(run.stderr))]
-    return sweep
+    return report_after_refused_writes(args, 1, ESCAPED_DISK_FULL, 0)
 
 
-def unhandled_report_on_stdout(args):
-    """The usage text's push is refused, then the escaped failure's report:
-    the unhandled-exception report that follows reaches standard output
-    (the next write), and the exit status is 217 all the same."""
-    def sweep(context):
-        first = first_own_write(context, args)
-        inject = "error=ENOSPC:when=%d..%d" % (first, first + 1)
-        run, _, _ = traced(context, "write", args, inject)
-        if run.returncode == 217 and not run.stderr and UNHANDLED_DISK_FULL.fullmatch(run.stdout):
-            return []
-        return ["exit %d, stdout %s, stderr %s"
-                % (run.returncode, show(run.stdout), show(run.stderr))]
-    return sweep
-
-
-add(Case("unhandled_report_delivered_on_stdout", [], sweep=unhandled_report_on_stdout([]),
+# The usage text's push is refused, then the escaped failure's report: the
+# unhandled-exception report that follows reaches standard output, and the
+# exit status is 217 all the same.
+add(Case("unhandled_report_delivered_on_stdout", [],
+         sweep=report_after_refused_writes([], 2, UNHANDLED_DISK_FULL, 217),
          platforms=LINUX, tags=frozenset({"strace", "sweep", "no-sanitizers"})))
 
 
