@@ -102,6 +102,7 @@ void TQuarnel::WriteErrorLine(const Exception& failure) {
   StdOut().Write("Error: ");
   StdOut().Write(failure.Message());
   StdOut().WriteLine("\n");
+  platform::ErrorLineWritten(failure.Message());
   if (!FArgsChecked) PrintUsage();
   RequestStop();
 }

@@ -350,6 +350,9 @@ void InstallFaultHandlers() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+// Nobody to tell: the error line is all there is.
+void ErrorLineWritten(std::string_view) {}
+
 void ExitProcess(int status) { std::exit(status); }
 
 }  // namespace platform

@@ -2,13 +2,15 @@
 // page's worker, or under node in the npm package. Its files are the
 // host's: the input, the target and standard output, whose bytes go to the
 // host as they are written. The host is the JavaScript object
-// Module.quarnelHost (web/worker.js in the page, npm/lib/hosts.cjs under
-// node).
+// Module.quarnelHost (npm/lib/host.js: the one host of the page and the
+// package, and the command's file host beside it).
 //
-// A host reports a failure as a negative number: -(1 + i) for the error
-// named i-th by quarnel_error_names (the POSIX table's, then EIO), or
-// -(kSystemCode + n) for any other system code n. The mapping is then the
-// POSIX backend's. A page or node has no signals to turn into failures.
+// The protocol's numbers are said here once and given to the host by
+// quarnel_protocol: the streams' numbers, and how a host reports a
+// failure, as a negative number: -(1 + i) for the error named i-th in
+// errorNames (the POSIX table's, then EIO), or -(systemCode + n) for any
+// other system code n. The mapping is then the POSIX backend's. A page or
+// node has no signals to turn into failures.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -58,6 +60,9 @@ EM_JS(int, HostWrite, (int stream, const char* data, int size), {
 EM_JS(int, HostClose, (int stream), {
   return Module.quarnelHost.close(stream);
 });
+EM_JS(void, HostErrorLine, (const char* message, int size), {
+  Module.quarnelHost.errorLine(UTF8ToString(message, size));
+});
 // clang-format on
 
 // The failure number of a host's negative result.
@@ -89,15 +94,22 @@ bool DirectoryOfExists(const std::string& path) {
 
 }  // namespace
 
-// The names a host reports its failures by, as JSON: the POSIX table's,
-// then EIO.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* quarnel_error_names() {
+// The protocol's numbers, as JSON: {"streams": {"stdout", "stderr",
+// "input", "target"}, "systemCode", "errorNames": the POSIX table's, then
+// EIO}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quarnel_protocol() {
   static const std::string json = [] {
-    std::string names = "[";
+    std::string names;
     for (const platform::TErrnoRow& row : platform::kErrnoRows) {
       names += '"' + std::string(row.name) + "\",";
     }
-    return names + "\"EIO\"]";
+    return "{\"streams\":{\"stdout\":" +
+           std::to_string(platform::StandardOutput()) +
+           ",\"stderr\":" + std::to_string(platform::StandardError()) +
+           ",\"input\":" + std::to_string(kInput) +
+           ",\"target\":" + std::to_string(kTarget) +
+           "},\"systemCode\":" + std::to_string(kSystemCode) +
+           ",\"errorNames\":[" + names + "\"EIO\"]}";
   }();
   return json.c_str();
 }
@@ -193,6 +205,10 @@ bool IsInImage(const void*) { return false; }
 bool UnwindsAt(std::uintptr_t, const void*) { return false; }
 
 void InstallFaultHandlers() {}
+
+void ErrorLineWritten(std::string_view message) {
+  HostErrorLine(message.data(), static_cast<int>(message.size()));
+}
 
 void ExitProcess(int status) { std::exit(status); }
 

@@ -285,6 +285,9 @@ LONG WINAPI OnUnhandledFault(EXCEPTION_POINTERS* fault) {
 
 void InstallFaultHandlers() { ::SetUnhandledExceptionFilter(OnUnhandledFault); }
 
+// Nobody to tell: the error line is all there is.
+void ErrorLineWritten(std::string_view) {}
+
 void ExitProcess(int status) { ::ExitProcess(static_cast<UINT>(status)); }
 
 }  // namespace platform

@@ -102,6 +102,11 @@ enum class TAccess { kReading, kWriting };
 // would otherwise read as failures they are not).
 std::uint16_t MapOsError(int code, TAccess access);
 
+// Tells whoever runs the program the message of the error line just
+// written, where there is one to tell (the web backend's host, which then
+// need not read it back out of standard output); elsewhere it does nothing.
+void ErrorLineWritten(std::string_view message);
+
 // Ends the process at once with `status`; nothing is flushed.
 [[noreturn]] void ExitProcess(int status);
 

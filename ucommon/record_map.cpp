@@ -167,23 +167,20 @@ void AppendNumber(std::string& json, const char* name, std::uint64_t value) {
 }  // namespace
 
 std::string RecordMapJson(const TRecordMap& map) {
-  std::string json = "{\"records_by_type\":[";
+  // The counts by the types' names, in the types' order.
+  std::string json = "{\"recordsByType\":{";
   for (std::size_t i = 0; i < map.records_by_type.size(); ++i) {
     if (i > 0) json += ',';
-    json += std::to_string(map.records_by_type[i]);
+    json += JsonString(kRecordTypeNames[i]) + ':' +
+            std::to_string(map.records_by_type[i]);
   }
-  json += "],\"record_types\":[";
-  for (std::size_t i = 0; i < std::size(kRecordTypeNames); ++i) {
-    if (i > 0) json += ',';
-    json += JsonString(kRecordTypeNames[i]);
-  }
-  json += "],";
+  json += "},";
   AppendNumber(json, "records", map.records);
-  AppendNumber(json, "image_bytes", map.image_bytes);
-  AppendNumber(json, "bytes_of_other_types", map.bytes_of_other_types);
-  AppendNumber(json, "out_of_order", map.out_of_order);
+  AppendNumber(json, "imageBytes", map.image_bytes);
+  AppendNumber(json, "bytesOfOtherTypes", map.bytes_of_other_types);
+  AppendNumber(json, "outOfOrder", map.out_of_order);
   AppendNumber(json, "overlapping", map.overlapping);
-  AppendNumber(json, "after_end_of_file", map.after_end_of_file);
+  AppendNumber(json, "afterEndOfFile", map.after_end_of_file);
   AppendNumber(json, "gaps", map.ranges.empty() ? 0 : map.ranges.size() - 1);
   json += "\"ranges\":[";
   for (std::size_t i = 0; i < map.ranges.size(); ++i) {

@@ -53,6 +53,8 @@ struct TRecordMap {
 // Ctrl-Z, stopping at the first faulty line) and maps them.
 TRecordMap MapRecords(THexSource& source);
 
-// The map as a JSON object, for the web page: its figures, and under
-// "record_types" the name of each entry of "records_by_type".
+// The map as a JSON object, for the web page and the npm package, its
+// fields spelt as JavaScript spells names ("imageBytes", "outOfOrder"):
+// "recordsByType" holds the count of each type by its name, in the types'
+// order.
 std::string RecordMapJson(const TRecordMap& map);

@@ -2,12 +2,13 @@
 // [format specifier]`, as the native program runs it.
 "use strict";
 
-const { load, run } = require("./run.cjs");
+const { moduleLoader, runProgram } = require("./host.cjs");
 const { FileHost } = require("./file-host.cjs");
 
+// Runs the program with `args`; resolves to the exit status.
 async function main(args) {
-  const { instance, names } = await load();
-  return run(instance, new FileHost(names), args);
+  const { instance, protocol } = await moduleLoader(require("./quarnel-module.cjs"))();
+  return runProgram(instance, new FileHost(protocol), args).status;
 }
 
 module.exports = { main };

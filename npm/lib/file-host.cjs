@@ -5,16 +5,27 @@
 
 const fs = require("fs");
 const tty = require("tty");
-const { failureOf, STDOUT, STDERR, INPUT, TARGET } = require("./hosts.cjs");
+const { failureOf, Host } = require("./host.cjs");
 
 // A short sleep, for a stream that cannot take or give bytes yet.
 const pause = new Int32Array(new SharedArrayBuffer(4));
 function wait() { Atomics.wait(pause, 0, 0, 1); }
 
-class FileHost {
-  constructor(names) {
-    this.names = names;
-    this.fds = new Map([[STDOUT, 1], [STDERR, 2]]);
+// A write to a pipe that nobody reads any longer ends the process as it
+// ends the native program: by SIGPIPE, which node ignores until its last
+// listener goes, when the default comes back.
+function endByBrokenPipe() {
+  const listener = () => {};
+  process.on("SIGPIPE", listener);
+  process.off("SIGPIPE", listener);
+  process.kill(process.pid, "SIGPIPE");
+}
+
+class FileHost extends Host {
+  constructor(protocol) {
+    super(protocol);
+    this.streams = protocol.streams;
+    this.fds = new Map([[this.streams.stdout, 1], [this.streams.stderr, 2]]);
   }
   isExistingFile(path) {
     try { return !fs.statSync(path).isDirectory(); } catch { return false; }
@@ -23,19 +34,20 @@ class FileHost {
     try { return fs.statSync(path).isDirectory(); } catch { return false; }
   }
   isConsole(stream) {
-    return this.fds.has(stream) && stream !== INPUT && stream !== TARGET && tty.isatty(this.fds.get(stream));
+    return this.fds.has(stream) && stream !== this.streams.input && stream !== this.streams.target &&
+      tty.isatty(this.fds.get(stream));
   }
   open(path) {
     try {
-      this.fds.set(INPUT, fs.openSync(path, fs.constants.O_RDONLY | fs.constants.O_NOCTTY));
+      this.fds.set(this.streams.input, fs.openSync(path, fs.constants.O_RDONLY | fs.constants.O_NOCTTY));
       return 0;
     } catch (error) {
-      return failureOf(this.names, error);
+      return failureOf(this.protocol, error);
     }
   }
   inputSize() {
     try {
-      const info = fs.fstatSync(this.fds.get(INPUT));
+      const info = fs.fstatSync(this.fds.get(this.streams.input));
       return info.isFile() ? info.size : 0;
     } catch {
       return 0;
@@ -44,10 +56,10 @@ class FileHost {
   read(view) {
     for (;;) {
       try {
-        return fs.readSync(this.fds.get(INPUT), view, 0, view.length, null);
+        return fs.readSync(this.fds.get(this.streams.input), view, 0, view.length, null);
       } catch (error) {
         if (error.code === "EAGAIN") wait();
-        else if (error.code !== "EINTR") return failureOf(this.names, error);
+        else if (error.code !== "EINTR") return failureOf(this.protocol, error);
       }
     }
   }
@@ -59,10 +71,10 @@ class FileHost {
     try { regular = fs.statSync(path).isFile(); } catch { /* a new file */ }
     try {
       const access = withRead && regular ? O_RDWR : O_WRONLY;
-      this.fds.set(TARGET, fs.openSync(path, access | O_CREAT | O_TRUNC | O_NOCTTY, 0o666));
+      this.fds.set(this.streams.target, fs.openSync(path, access | O_CREAT | O_TRUNC | O_NOCTTY, 0o666));
       return 0;
     } catch (error) {
-      return failureOf(this.names, error);
+      return failureOf(this.protocol, error);
     }
   }
   write(stream, view) {
@@ -71,11 +83,12 @@ class FileHost {
     while (at < view.length) {
       try {
         const written = fs.writeSync(fd, view, at, view.length - at);
-        if (written === 0) return failureOf(this.names, { code: "ENOSPC" });
+        if (written === 0) return failureOf(this.protocol, { code: "ENOSPC" });
         at += written;
       } catch (error) {
+        if (error.code === "EPIPE") endByBrokenPipe();
         if (error.code === "EAGAIN") wait();
-        else if (error.code !== "EINTR") return failureOf(this.names, error);
+        else if (error.code !== "EINTR") return failureOf(this.protocol, error);
       }
     }
     return 0;
@@ -87,7 +100,7 @@ class FileHost {
       fs.closeSync(fd);
       return 0;
     } catch (error) {
-      return failureOf(this.names, error);
+      return failureOf(this.protocol, error);
     }
   }
 }

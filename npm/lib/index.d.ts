@@ -1,7 +1,7 @@
 // quarnel's JavaScript API.
 
-/** The input: the bytes of an Intel HEX file. */
-export type HexInput = Uint8Array | ArrayBuffer;
+/** The input: the bytes of an Intel HEX file (any view covers its own bytes only). */
+export type HexInput = ArrayBuffer | ArrayBufferView;
 
 /** A format specifier, as the command takes it. */
 export type Format = "-b" | "b" | "-t" | "t" | "-8" | "8" | "-c" | "c";
@@ -29,23 +29,19 @@ export function convert(bytes: HexInput, options?: ConvertOptions): Promise<Uint
 
 /** The records of a file, as the web page's map shows them. */
 export interface RecordMap {
-  /** Records of each type, by its number 00 to 05; the last entry counts every other type. */
-  records_by_type: number[];
-  /** The name of each entry of records_by_type. */
-  record_types: string[];
-  /** The same counts, by name. */
+  /** Records of each type by its name, in the types' order (00 to 05, then "other types" for every other type). */
   recordsByType: Record<string, number>;
   records: number;
   /** The image's length: the data bytes of every record. */
-  image_bytes: number;
+  imageBytes: number;
   /** Of those, the bytes of records that are not data records. */
-  bytes_of_other_types: number;
+  bytesOfOtherTypes: number;
   /** Data records that start below the end of the one before them. */
-  out_of_order: number;
+  outOfOrder: number;
   /** Data records with a byte at an address an earlier one filled. */
   overlapping: number;
   /** Records after the first end-of-file record. */
-  after_end_of_file: number;
+  afterEndOfFile: number;
   /** Gaps between the address ranges. */
   gaps: number;
   /** The addresses the data records fill, [first, end) each, ascending. */

@@ -31,6 +31,11 @@ def data(address, count, fill=0xA5):
     return record(bytes([fill]) * count, address)
 
 
+def by_type(counts):
+    """The map's counts by type, from the counts in the types' order."""
+    return dict(zip(record_map_model.TYPE_NAMES, counts))
+
+
 def crlf(*lines):
     return b"".join(line + b"\r\n" for line in lines)
 
@@ -40,31 +45,31 @@ def crlf(*lines):
 NAMED = [
     ("an end-of-file record without its checksum ends the file",
      crlf(data(0, 4), b":00000001", data(4, 4)),
-     {"records_by_type": [2, 1, 0, 0, 0, 0, 0], "after_end_of_file": 1}),
+     {"recordsByType": by_type([2, 1, 0, 0, 0, 0, 0]), "afterEndOfFile": 1}),
     ("a record of no bytes with non-digits in its address or type is of another type",
      crlf(data(0, 4), b":00ZZZZ01FF", b":00000Z01FF", data(4, 4)),
-     {"records_by_type": [2, 0, 0, 0, 0, 0, 2], "after_end_of_file": 0}),
+     {"recordsByType": by_type([2, 0, 0, 0, 0, 0, 2]), "afterEndOfFile": 0}),
     ("a record of no bytes cut inside its address or type is of another type",
      crlf(b":00", b":0000", b":0000000", data(0, 1)),
-     {"records_by_type": [1, 0, 0, 0, 0, 0, 3], "after_end_of_file": 0}),
+     {"recordsByType": by_type([1, 0, 0, 0, 0, 0, 3]), "afterEndOfFile": 0}),
     ("a one-byte extended segment address record changes nothing",
      crlf(record(b"\x10\x00", 0, SEGMENT), record(b"\x20", 0, SEGMENT), data(0, 4)),
-     {"ranges": [[0x10000, 0x10004]], "bytes_of_other_types": 3}),
+     {"ranges": [[0x10000, 0x10004]], "bytesOfOtherTypes": 3}),
     ("a three-byte extended linear address record changes nothing",
      crlf(record(b"\x00\x01", 0, LINEAR), record(b"\x00\x02\x00", 0, LINEAR), data(0, 4)),
-     {"ranges": [[0x10000, 0x10004]], "bytes_of_other_types": 5}),
+     {"ranges": [[0x10000, 0x10004]], "bytesOfOtherTypes": 5}),
     ("an address record of no bytes changes nothing",
      crlf(record(b"\x00\x01", 0, LINEAR), record(b"", 0, LINEAR), record(b"", 0, SEGMENT), data(0, 4)),
-     {"ranges": [[0x10000, 0x10004]], "records_by_type": [1, 0, 1, 0, 2, 0, 0]}),
+     {"ranges": [[0x10000, 0x10004]], "recordsByType": by_type([1, 0, 1, 0, 2, 0, 0])}),
     ("a data record of no bytes adds no range, gap or disorder",
      crlf(data(0x20, 4), b":00010000FF", data(0x24, 4)),
-     {"ranges": [[0x20, 0x28]], "gaps": 0, "out_of_order": 0, "records_by_type": [3, 0, 0, 0, 0, 0, 0]}),
+     {"ranges": [[0x20, 0x28]], "gaps": 0, "outOfOrder": 0, "recordsByType": by_type([3, 0, 0, 0, 0, 0, 0])}),
     ("the bytes of an end-of-file record are bytes of other records",
      crlf(data(0, 4), record(b"\x01\x02\x03", 0, record_map_model.END_OF_FILE), data(4, 4)),
-     {"bytes_of_other_types": 3, "image_bytes": 11, "after_end_of_file": 1}),
+     {"bytesOfOtherTypes": 3, "imageBytes": 11, "afterEndOfFile": 1}),
     ("plain addresses wrap at 64 KiB",
      crlf(data(0xFFF8, 16), data(0x0008, 4)),
-     {"ranges": [[0, 12], [0xFFF8, 0x10000]], "gaps": 1, "out_of_order": 0}),
+     {"ranges": [[0, 12], [0xFFF8, 0x10000]], "gaps": 1, "outOfOrder": 0}),
     ("addresses under a segment base wrap within its segment",
      crlf(record(b"\x10\x00", 0, SEGMENT), data(0xFFFC, 8)),
      {"ranges": [[0x10000, 0x10004], [0x1FFFC, 0x20000]], "gaps": 1}),
@@ -74,13 +79,13 @@ NAMED = [
     ("addresses under a linear base wrap at 4 GiB",
      crlf(record(b"\xFF\xFF", 0, LINEAR), data(0xFFFC, 8), data(0x0004, 4)),
      {"ranges": [[0, 4], [0xFFFF0004, 0xFFFF0008], [0xFFFFFFFC, 0x100000000]],
-      "out_of_order": 0, "overlapping": 0}),
+      "outOfOrder": 0, "overlapping": 0}),
     ("a wrapped record overlaps what its second piece meets",
      crlf(data(0x0000, 4), data(0xFFFE, 4)),
-     {"ranges": [[0, 4], [0xFFFE, 0x10000]], "overlapping": 1, "out_of_order": 0}),
+     {"ranges": [[0, 4], [0xFFFE, 0x10000]], "overlapping": 1, "outOfOrder": 0}),
     ("a record of no bytes needs no checksum, a record of bytes its whole checksum",
      crlf(data(0, 1), b":00000001", b":0000000", b":01000000FF", data(2, 1)),
-     {"records_by_type": [1, 1, 0, 0, 0, 0, 1], "records": 3, "failure": "Checksum error 0x0"}),
+     {"recordsByType": by_type([1, 1, 0, 0, 0, 0, 1]), "records": 3, "failure": "Checksum error 0x0"}),
     ("a fault ends the map with the reader's message",
      crlf(data(0, 4), b":0300300002337A1F", data(4, 4)),
      {"records": 1, "failure": "Checksum error 0x1E"}),
@@ -211,9 +216,9 @@ def main():
             if got.get(field) != expected[field]:
                 problems.append("%s: %s is %r, the model's %r\n  file: %s"
                                 % (name, field, got.get(field), expected[field], cases.show(text)))
-        # The names of the types, one for each count.
-        if set(got) != set(expected) | {"record_types"} \
-                or got["record_types"] != record_map_model.TYPE_NAMES:
+        # The types by name, in their order: one count for each.
+        if set(got) != set(expected) \
+                or list(got["recordsByType"]) != record_map_model.TYPE_NAMES:
             problems.append("%s: the map's fields %s, the model's %s" % (name, sorted(got), sorted(expected)))
     for problem in problems[:20]:
         print("FAIL " + problem)

@@ -135,13 +135,13 @@ def model(data):
         else:
             ranges.append([place, place + 1])
     return {
-        "records_by_type": by_type,
+        "recordsByType": dict(zip(TYPE_NAMES, by_type)),
         "records": records,
-        "image_bytes": image,
-        "bytes_of_other_types": other_bytes,
-        "out_of_order": out_of_order,
+        "imageBytes": image,
+        "bytesOfOtherTypes": other_bytes,
+        "outOfOrder": out_of_order,
         "overlapping": overlapping,
-        "after_end_of_file": after_end,
+        "afterEndOfFile": after_end,
         "gaps": max(len(ranges) - 1, 0),
         "ranges": ranges,
         "failure": failure,

@@ -35,18 +35,32 @@ test("an application's own error stays its own", () => {
 test("a target whose close fails reads as the write fault, as in the native program", async () => {
   // The package's own host and run, from where it is installed.
   const lib = path.dirname(require.resolve("quarnel"));
-  const { load, run } = require(path.join(lib, "run.cjs"));
-  const { MemoryHost, failureOf, STDOUT, TARGET } = require(path.join(lib, "hosts.cjs"));
-  const { instance, names } = await load();
+  const { moduleLoader, MemoryHost, failureOf, runProgram } = require(path.join(lib, "host.cjs"));
+  const { instance, protocol } = await moduleLoader(require(path.join(lib, "quarnel-module.cjs")))();
   class FailingClose extends MemoryHost {
     close(stream) {
-      return stream === TARGET ? failureOf(names, { code: "EIO" }) : super.close(stream);
+      return stream === protocol.streams.target ? failureOf(protocol, { code: "EIO" }) : super.close(stream);
     }
   }
   const nine = new TextEncoder().encode(":09000000486900FF0A7F802041DD\r\n:00000001FF\r\n");
   for (const format of ["-b", "-t"]) {
-    const host = new FailingClose(names, "nine.hex", nine);
-    assert.equal(run(instance, host, ["nine.hex", "out", format]), 0);
-    assert.equal(new TextDecoder().decode(host.taken(STDOUT)), "Error: Unknown Run-Time error : 160\n\r\n", format);
+    const host = new FailingClose(protocol, "nine.hex", nine);
+    assert.deepEqual(runProgram(instance, host, ["nine.hex", "out", format]),
+                     { status: 0, message: "Unknown Run-Time error : 160" }, format);
+    assert.equal(new TextDecoder().decode(host.taken(protocol.streams.stdout)),
+                 "Error: Unknown Run-Time error : 160\n\r\n", format);
   }
+});
+
+test("require and import give the same API, a default export included", async () => {
+  const required = require("quarnel");
+  const imported = await import("quarnel");
+  const names = ["convert", "map", "formats", "usage", "QuarnelError"];
+  assert.deepEqual(Object.keys(required).sort(), [...names, "default"].sort());
+  assert.deepEqual(Object.keys(imported).sort(), [...names, "default"].sort());
+  for (const name of names) {
+    assert.equal(typeof required.default[name], "function", name);
+    assert.equal(typeof imported.default[name], "function", name);
+  }
+  assert.equal((await required.default.usage()), await imported.usage());
 });

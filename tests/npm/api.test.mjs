@@ -29,6 +29,19 @@ test("every form, on the screen and in the file, as the command writes it", asyn
   assert.deepEqual(await convert(copy), new Uint8Array([0x48, 0x69, 0, 0xff, 0x0a, 0x7f, 0x80, 0x20, 0x41]));
 });
 
+test("a message is the command's whatever the format holds, a NUL or options not an object are refused", async () => {
+  for (const format of ["x\ny", "-b\r\n", "\u00fc", "-b\n\r\nUsage: "]) {
+    await assert.rejects(convert(NINE_HEX, { format }),
+                         (error) => error instanceof QuarnelError && error.message === `Invalid format specifier "${format}"`,
+                         JSON.stringify(format));
+  }
+  await assert.rejects(convert(NINE_HEX, { format: "-b\u0000x" }), TypeError);
+  await assert.rejects(convert(NINE_HEX, { target: "screen\u0000" }), TypeError);
+  for (const options of ["screen", 7, null]) {
+    await assert.rejects(convert(NINE_HEX, options), TypeError, String(options));
+  }
+});
+
 test("the command's failures reject with its message", async () => {
   await assert.rejects(convert(new TextEncoder().encode(":0300300002337A1F\n")),
                        (error) => error instanceof QuarnelError && error.message === "Checksum error 0x1E");
@@ -62,11 +75,21 @@ test("any view means the bytes it covers, not its whole buffer", async () => {
 test("the map of a file whose records are out of order", async () => {
   const records = await map(new TextEncoder().encode(
     ":020000040800F2\n:0400100000010203E6\n:0400000004050607E6\n:00000001FF\n"));
-  assert.equal(records.records, 4);
-  assert.equal(records.out_of_order, 1);
-  assert.deepEqual(records.ranges, [[0x08000000, 0x08000004], [0x08000010, 0x08000014]]);
-  assert.equal(records.recordsByType["extended linear address"], 1);
-  assert.equal(records.failure, "");
+  assert.deepEqual(records, {
+    recordsByType: {
+      "data": 2, "end of file": 1, "extended segment address": 0, "start segment address": 0,
+      "extended linear address": 1, "start linear address": 0, "other types": 0,
+    },
+    records: 4,
+    imageBytes: 10,
+    bytesOfOtherTypes: 2,
+    outOfOrder: 1,
+    overlapping: 0,
+    afterEndOfFile: 0,
+    gaps: 1,
+    ranges: [[0x08000000, 0x08000004], [0x08000010, 0x08000014]],
+    failure: "",
+  });
 });
 
 test("formats and usage are the command's", async () => {

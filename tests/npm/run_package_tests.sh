@@ -52,6 +52,15 @@ QUARNEL_EXAMPLE=firmware.hex QUARNEL_EXAMPLE_BIN=native.bin \
   node --test api.test.mjs api.test.cjs || fail "node --test"
 tsc --noEmit --strict --module node16 --moduleResolution node16 --target es2022 \
   --lib es2022,dom types.ts || fail "tsc"
+# A CommonJS and an ES module consumer, compiled and run: what the
+# declarations let through must work.
+cp "$here"/consumer.cts "$here"/consumer.mts .
+tsc --strict --module node16 --moduleResolution node16 --target es2022 --lib es2022,dom \
+  --outDir consumers consumer.cts consumer.mts || fail "tsc of the consumers"
+expected='Usage: quarnel <input hex file> <output file> [format specifier] 2,51,122 Invalid format specifier "-x"'
+for consumer in consumers/consumer.cjs consumers/consumer.mjs; do
+  [ "$(node "$consumer")" = "$expected" ] || fail "$consumer: $(node "$consumer" 2>&1 | head -3)"
+done
 
 # The native suite on the installed command, through a launcher that works
 # wherever the suite copies it.

@@ -120,12 +120,12 @@ TEST(RecordMapJson, AllFigures) {
   const std::string json =
       RecordMapJson(Map(Data(0x0010, 2) + Data(0x0000, 2) + kEnd));
   EXPECT_EQ(json,
-            "{\"records_by_type\":[2,1,0,0,0,0,0],\"record_types\":[\"data\","
-            "\"end of file\",\"extended segment address\",\"start segment "
-            "address\",\"extended linear address\",\"start linear address\","
-            "\"other types\"],\"records\":3,"
-            "\"image_bytes\":4,\"bytes_of_other_types\":0,\"out_of_order\":1,"
-            "\"overlapping\":0,\"after_end_of_file\":0,\"gaps\":1,"
+            "{\"recordsByType\":{\"data\":2,\"end of file\":1,"
+            "\"extended segment address\":0,\"start segment address\":0,"
+            "\"extended linear address\":0,\"start linear address\":0,"
+            "\"other types\":0},\"records\":3,"
+            "\"imageBytes\":4,\"bytesOfOtherTypes\":0,\"outOfOrder\":1,"
+            "\"overlapping\":0,\"afterEndOfFile\":0,\"gaps\":1,"
             "\"ranges\":[[0,2],[16,18]],\"failure\":\"\"}");
 }
 
