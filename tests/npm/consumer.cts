@@ -1,4 +1,5 @@
-// A CommonJS consumer as TypeScript compiles it (tsc --strict, then run):
+// A consumer as TypeScript compiles it (tsc --strict, then run), as
+// CommonJS (this file) and as an ES module (the same text as consumer.mts):
 // the declared default export and the named ones are there at run time.
 import quarnel, { convert, QuarnelError } from "quarnel";
 

@@ -54,7 +54,8 @@ tsc --noEmit --strict --module node16 --moduleResolution node16 --target es2022 
   --lib es2022,dom types.ts || fail "tsc"
 # A CommonJS and an ES module consumer, compiled and run: what the
 # declarations let through must work.
-cp "$here"/consumer.cts "$here"/consumer.mts .
+cp "$here"/consumer.cts consumer.cts
+cp "$here"/consumer.cts consumer.mts
 tsc --strict --module node16 --moduleResolution node16 --target es2022 --lib es2022,dom \
   --outDir consumers consumer.cts consumer.mts || fail "tsc of the consumers"
 expected='Usage: quarnel <input hex file> <output file> [format specifier] 2,51,122 Invalid format specifier "-x"'
