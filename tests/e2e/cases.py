@@ -340,6 +340,14 @@ def held(name, lock=None):
     return around
 
 
+def closed(fd):
+    """The program starts with its descriptor `fd` closed."""
+    @contextlib.contextmanager
+    def around(_context):
+        yield {"preexec": lambda: os.close(fd)}
+    return around
+
+
 def stdout_read_only(name):
     """The program's standard output is the file `name`, open for reading
     only."""
@@ -516,6 +524,14 @@ add(
          around=stdout_read_only("out.txt"), stdout=None,
          stderr=UNHANDLED_DISK_FULL, exit=217, outputs={"out.txt": b""},
          platforms=LINUX),
+    Case("screen_to_closed_stdout", ["nine.hex", "screen", "-t"],
+         files={"nine.hex": NINE_HEX}, around=closed(1), stdout=None,
+         stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX),
+    # /dev/stdin names what standard input is: nothing when it is closed.
+    Case("dev_stdin_with_stdin_closed", ["/dev/stdin", "screen", "-c"],
+         around=closed(0),
+         stdout=error(b'Unable to locate source file "/dev/stdin"') + USAGE,
+         platforms=LINUX),
     Case("usage_to_full_stdout", [], stdout_to="/dev/full", stdout=None,
          stderr=UNHANDLED_DISK_FULL, exit=217, platforms=LINUX,
          check=check_callers(UNHANDLED_DISK_FULL, 2)),
@@ -653,6 +669,12 @@ import errno  # noqa: E402
 import signal  # noqa: E402
 import threading  # noqa: E402
 import time  # noqa: E402
+
+# A reader that has gone ends the program as it ends any filter: by SIGPIPE,
+# with nothing said. (Windows has no SIGPIPE: screen_to_closed_pipe.)
+add(Case("screen_to_a_pipe_whose_reader_went", ["nine.hex", "screen", "-8"],
+         files={"nine.hex": NINE_HEX}, stdout_to=CLOSED_PIPE, stdout=None,
+         exit=-signal.SIGPIPE, platforms=LINUX))
 
 
 def late_fifo_reader(name, keep_as):
@@ -1508,6 +1530,9 @@ UNDER_EMULATION = {
 NO_LOCKS_UNDER_NODE = "node takes no advisory locks: the file is not held"
 NO_ADDRESSES_UNDER_NODE = ("the last-resort report names no code addresses "
                            "under node, so it has no caller lines")
+CLOSED_STREAMS_UNDER_NODE = ("node opens /dev/null in place of a standard stream "
+                             "that it finds closed: the program cannot tell it "
+                             "from a /dev/null it was given")
 ADDRESS_SPACE_OF_NODE = ("an address-space limit the native program runs "
                          "within is too little for node itself")
 UNDER_NODE = {
@@ -1522,6 +1547,8 @@ UNDER_NODE = {
     "image_reserved_from_file_size": ADDRESS_SPACE_OF_NODE,
     "long_line_in_little_memory": ADDRESS_SPACE_OF_NODE,
     "image_grown_where_twice_its_room_cannot_be_had": ADDRESS_SPACE_OF_NODE,
+    "screen_to_closed_stdout": CLOSED_STREAMS_UNDER_NODE,
+    "dev_stdin_with_stdin_closed": CLOSED_STREAMS_UNDER_NODE,
 }
 
 
