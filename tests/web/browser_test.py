@@ -16,6 +16,7 @@ import argparse
 import base64
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -75,6 +76,48 @@ def native(binary, directory, name, target, spelling):
         return run.stdout, None
     written = open(out, "rb").read() if os.path.exists(out) else None
     return run.stdout, written
+
+
+# Run before the page's own script: the worker's messages to the page, and
+# the page's reads of a result's bytes, can be held back by the test and
+# released when it says, so that it drives the interleavings of a run's
+# messages, the page's awaits and the user's choices.
+HOLDS = """
+window.heldMessages = [];
+window.holdMessages = false;  // while set, hold every message of the next run
+window.heldRun = null;  // that run, once a message of it has come
+const RealWorker = window.Worker;
+window.Worker = class extends RealWorker {
+  set onmessage(handler) {
+    super.onmessage = (event) => {
+      const run = event.data && event.data.run;
+      if (window.holdMessages && run !== undefined && window.heldRun === null) window.heldRun = run;
+      if (window.holdMessages && run !== undefined && run === window.heldRun) {
+        window.heldMessages.push(() => handler(event));
+      } else {
+        handler(event);
+      }
+    };
+  }
+  get onmessage() { return super.onmessage; }
+};
+window.heldReads = [];
+window.holdReads = false;  // hold every read of a Blob's bytes while set
+const realArrayBuffer = Blob.prototype.arrayBuffer;
+Blob.prototype.arrayBuffer = function () {
+  if (!window.holdReads) return realArrayBuffer.call(this);
+  return new Promise((resolve) => window.heldReads.push(() => resolve(realArrayBuffer.call(this))));
+};
+window.releaseHeld = () => {
+  const held = window.heldMessages.concat(window.heldReads);
+  window.heldMessages = [];
+  window.heldReads = [];
+  window.holdMessages = window.holdReads = false;
+  window.heldRun = null;
+  held.forEach((release) => release());
+  return held.length;
+};
+"""
 
 
 def browser(downloads):
@@ -186,6 +229,7 @@ def main():
         driver = browser(os.path.join(directory, "profile"))
         try:
             driver.set_script_timeout(120)
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": HOLDS})
             driver.get("file://" + os.path.abspath(options.page))
             WebDriverWait(driver, 60).until(
                 lambda d: d.execute_script("return document.body.dataset.state;") == "idle")
@@ -228,6 +272,7 @@ def main():
                         if figure not in figures:
                             problems.append("out_of_order.hex: the map lacks %r in %r"
                                             % (figure, figures[:400]))
+            problems += earlier_choice_held_back(driver, binary, directory)
             problems += changed_after_chosen(driver, directory)
             problems += format_list_after_a_new_worker(driver, directory)
             if options.generator:
@@ -295,6 +340,76 @@ new MutationObserver(() => {
 
 def state(driver):
     return driver.execute_script("return document.body.dataset.state;")
+
+
+def page_offers(driver):
+    """What the page shows and offers: the screen's text, the saved file's
+    name and bytes, the raw bytes and the map's image length."""
+    link = driver.execute_script("return document.getElementById('save').download;")
+    shown_map = driver.execute_script("return document.getElementById('map').textContent;")
+    image = re.search(r"The image: (\d+) bytes", shown_map)
+    return (shown_bytes(driver), link, saved(driver, "save"), saved(driver, "save-raw"),
+            image.group(1) if image else None)
+
+
+def choose_form(driver, target, spelling):
+    """The user's choice of form; with a file chosen, the page converts it
+    in that form, and this waits for it."""
+    driver.execute_script("document.body.dataset.state = 'choosing';")
+    for element, value in (("target", target), ("format", spelling)):
+        select = Select(driver.find_element("id", element))
+        if select.first_selected_option.get_attribute("value") != value:
+            select.select_by_value(value)
+            wait_done(driver)
+
+
+def choose_file(driver, path):
+    """The user's choice of a file, without waiting for the page."""
+    chooser = driver.find_element("id", "file")
+    driver.execute_script("arguments[0].value = '';", chooser)
+    chooser.send_keys(path)
+
+
+def earlier_choice_held_back(driver, binary, directory):
+    """A run's messages, or the page's read of a result it was given, held
+    back until a new choice has been made and converted, then let go: the
+    page shows and offers the new choice's outputs alone, the same as when
+    it is made on its own."""
+    nine = os.path.join(directory, "nine.hex")
+    firmware = os.path.join(directory, "firmware.hex")
+    problems = []
+    for held in ("messages", "reads"):
+        for first, second in [((nine, "screen", "-t"), (firmware, "screen", "-c")),
+                              ((nine, "file", "-b"), (nine, "file", "-8")),
+                              ((firmware, "file", "-c"), (nine, "screen", "-b"))]:
+            job = "%s held: %s %s %s, then %s %s %s" % (
+                (held,) + tuple(os.path.basename(p) if i == 0 else p for i, p in enumerate(first))
+                + tuple(os.path.basename(p) if i == 0 else p for i, p in enumerate(second)))
+            if convert(driver, *second) != "done":
+                problems.append("%s: the page failed on the second choice alone" % job)
+                continue
+            alone = page_offers(driver)
+            choose_form(driver, first[1], first[2])
+            driver.execute_script("window.hold%s = true;" % held.capitalize())
+            choose_file(driver, first[0])
+            # Something of the first run is held: its messages, all of them
+            # from now on, or a read of the result it was given.
+            WebDriverWait(driver, 30, poll_frequency=0.02).until(
+                lambda d: d.execute_script("return window.held%s.length;" % held.capitalize()) > 0)
+            if held == "reads":
+                driver.execute_script("window.holdReads = false;")
+            if convert(driver, *second) != "done":
+                problems.append("%s: the page failed" % job)
+            released = driver.execute_script("return window.releaseHeld();")
+            # What was let go has been handled once the page's tasks and
+            # awaits after it have run.
+            driver.execute_async_script("setTimeout(arguments[0], 300);")
+            got = page_offers(driver)
+            if got != alone or state(driver) != "done":
+                problems.append("%s (%d let go): shows %r, offers %r, the map %s; alone %r, %r, %s"
+                                % (job, released, got[0][:60], got[1], got[4],
+                                   alone[0][:60], alone[1], alone[4]))
+    return problems
 
 
 def changed_after_chosen(driver, directory):
