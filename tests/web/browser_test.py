@@ -219,6 +219,8 @@ def main():
     parser.add_argument("--binary", required=True, help="the native program")
     parser.add_argument("--generator", help="gen_hex, for the large file")
     parser.add_argument("--screenshot", help="where to save a PNG of the page")
+    parser.add_argument("--package", help="the npm package's folder (package.json, lib/): "
+                        "its ES module imported by a page, with no bundler")
     options = parser.parse_args()
     binary = os.path.abspath(options.binary)
     problems = []
@@ -278,6 +280,8 @@ def main():
             if options.generator:
                 problems += large_file(driver, binary, options.generator, directory)
                 problems += new_choice_while_converting(driver, binary, directory)
+            if options.package:
+                problems += es_module_in_a_page(driver, options.package, directory)
             out = requests_out(driver)
             if out:
                 problems.append("requests left the page: %s" % out[:5])
@@ -340,6 +344,52 @@ new MutationObserver(() => {
 
 def state(driver):
     return driver.execute_script("return document.body.dataset.state;")
+
+
+# A page that imports the package's ES module as a browser takes it, and
+# says what the API gave.
+IMPORTING_PAGE = b"""<!DOCTYPE html>
+<meta charset="utf-8">
+<script type="module">
+import quarnel, { convert, map, QuarnelError } from "./quarnel/lib/index.mjs";
+const hex = new TextEncoder().encode(":0300300002337A1E\\n");
+const out = await convert(hex, { format: "-c", target: "screen" });
+let message = "";
+try { await quarnel.convert(hex, { format: "-x" }); } catch (error) { message = error instanceof QuarnelError ? error.message : String(error); }
+document.body.dataset.result = [new TextDecoder().decode(out), (await map(hex)).imageBytes, message].join("|");
+</script>
+"""
+
+
+def es_module_in_a_page(driver, package, directory):
+    """The package's lib/index.mjs, imported by a page served over HTTP (a
+    module script is not loaded from file:), runs without a bundler."""
+    import functools
+    import http.server
+    import threading
+    served = os.path.join(directory, "served")
+    os.makedirs(served)
+    shutil.copytree(package, os.path.join(served, "quarnel"))
+    with open(os.path.join(served, "index.html"), "wb") as f:
+        f.write(IMPORTING_PAGE)
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        extensions_map = {".mjs": "text/javascript", ".html": "text/html", "": "application/octet-stream"}
+
+        def log_message(self, *_):
+            pass
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=served))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
+        WebDriverWait(driver, 30).until(lambda d: d.execute_script("return document.body.dataset.result;"))
+        result = driver.execute_script("return document.body.dataset.result;")
+    except Exception as failure:  # noqa: BLE001 (the page's own failure is the finding)
+        result = "nothing: %s" % failure.__class__.__name__
+    finally:
+        server.shutdown()
+    expected = '2,51,122\n|3|Invalid format specifier "-x"'
+    return [] if result == expected else ["the ES module in a page gives %r, not %r" % (result, expected)]
 
 
 def page_offers(driver):
