@@ -11,7 +11,10 @@
 function moduleLoader(factory) {
   let loading = null;
   return () => {
-    loading ??= factory({}).then((instance) => ({
+    // The program's exit ends the run, not the process: under node the
+    // module would otherwise set the process's exit code as its own.
+    const quit = (status, exit) => { throw exit; };
+    loading ??= factory({ quit }).then((instance) => ({
       instance,
       protocol: JSON.parse(instance.UTF8ToString(instance._quarnel_protocol())),
       formats: JSON.parse(instance.UTF8ToString(instance._quarnel_formats())),
@@ -38,7 +41,6 @@ function failureOf(protocol, error) {
 class Host {
   constructor(protocol) {
     this.protocol = protocol;
-    this.message = null;
   }
   errorLine(message) {
     this.message = message;
@@ -102,7 +104,8 @@ class MemoryHost extends Host {
 
 // Runs the program with `args`, as `quarnel args...` would, on `host`.
 // Returns how the run ended: `status`, 0 or the last-resort report's, and
-// `message`, that of the error line, or null.
+// `message`, that of the error line the run wrote, or null (a standard
+// output that then refused the line ends with a last-resort status).
 function runProgram(instance, host, args) {
   instance.quarnelHost = host;
   host.message = null;

@@ -32,17 +32,59 @@ test("an application's own error stays its own", () => {
   assert.match(run.stderr, /Error: the application's own/);
 });
 
+// The package's own host and run, from where it is installed.
+const lib = path.dirname(require.resolve("quarnel"));
+const { moduleLoader, MemoryHost, failureOf, runProgram } = require(path.join(lib, "host.cjs"));
+const load = moduleLoader(require(path.join(lib, "quarnel-module.cjs")));
+const nine = new TextEncoder().encode(":09000000486900FF0A7F802041DD\r\n:00000001FF\r\n");
+
+test("a failure is told by the module's error names, or as the system's code", async () => {
+  const { protocol } = await load();
+  const index = (name) => protocol.errorNames.indexOf(name);
+  assert.ok(index("ENOENT") >= 0 && index("EIO") === protocol.errorNames.length - 1);
+  const cases = [
+    [{ code: "ENOENT" }, -(1 + index("ENOENT"))],
+    [{ code: "EIO", errno: -5 }, -(1 + index("EIO"))],
+    [{ code: "EAGAIN" }, -(1 + index("EWOULDBLOCK"))],
+    [{ code: "ELOOP", errno: -40 }, -(protocol.systemCode + 40)],
+    [{ code: "ERR_SOMETHING" }, -protocol.systemCode],
+    [null, -protocol.systemCode],
+  ];
+  for (const [error, failure] of cases) assert.equal(failureOf(protocol, error), failure, JSON.stringify(error));
+});
+
+test("a run says how it ended: the error line's message, and the last-resort status", async () => {
+  const { instance, protocol } = await load();
+  const host = new MemoryHost(protocol, "nine.hex", nine);
+  assert.deepEqual(runProgram(instance, host, ["nine.hex", "screen", "-B"]),
+                   { status: 0, message: 'Invalid format specifier "-B"' });
+  // The same host again: nothing of the run before.
+  assert.deepEqual(runProgram(instance, host, ["nine.hex", "out", "-c"]), { status: 0, message: null });
+  assert.equal(host.targetName, "out");
+  const usage = new MemoryHost(protocol, "nine.hex", nine);
+  runProgram(instance, usage, []);
+  assert.equal(usage.targetName, null);
+  // Standard output refuses every write: the error line the run wrote is
+  // told, then refused with the rest, and the reports end on standard
+  // error, with the unhandled exception's status.
+  class FullStdout extends MemoryHost {
+    write(stream, view) {
+      return stream === protocol.streams.stdout ? failureOf(protocol, { code: "ENOSPC" }) : super.write(stream, view);
+    }
+  }
+  const full = new FullStdout(protocol, "nine.hex", nine);
+  assert.deepEqual(runProgram(instance, full, ["nine.hex", "screen"]), { status: 217, message: "Disk Full" });
+  assert.equal(process.exitCode, undefined, "the run's status is not the process's");
+  assert.match(new TextDecoder().decode(full.taken(protocol.streams.stderr)), /^An unhandled exception occurred at \$00000000 :\r\nEInOutError : Disk Full\r\n/);
+});
+
 test("a target whose close fails reads as the write fault, as in the native program", async () => {
-  // The package's own host and run, from where it is installed.
-  const lib = path.dirname(require.resolve("quarnel"));
-  const { moduleLoader, MemoryHost, failureOf, runProgram } = require(path.join(lib, "host.cjs"));
-  const { instance, protocol } = await moduleLoader(require(path.join(lib, "quarnel-module.cjs")))();
+  const { instance, protocol } = await load();
   class FailingClose extends MemoryHost {
     close(stream) {
       return stream === protocol.streams.target ? failureOf(protocol, { code: "EIO" }) : super.close(stream);
     }
   }
-  const nine = new TextEncoder().encode(":09000000486900FF0A7F802041DD\r\n:00000001FF\r\n");
   for (const format of ["-b", "-t"]) {
     const host = new FailingClose(protocol, "nine.hex", nine);
     assert.deepEqual(runProgram(instance, host, ["nine.hex", "out", format]),

@@ -35,6 +35,7 @@ test("a message is the command's whatever the format holds, a NUL or options not
                          (error) => error instanceof QuarnelError && error.message === `Invalid format specifier "${format}"`,
                          JSON.stringify(format));
   }
+  await assert.rejects(convert(NINE_HEX, { format: "-B" }), { name: "QuarnelError" });
   await assert.rejects(convert(NINE_HEX, { format: "-b\u0000x" }), TypeError);
   await assert.rejects(convert(NINE_HEX, { target: "screen\u0000" }), TypeError);
   for (const options of ["screen", 7, null]) {
@@ -70,6 +71,20 @@ test("any view means the bytes it covers, not its whole buffer", async () => {
     assert.deepEqual(await map(view), records, view.constructor.name);
   }
   assert.equal(records.records, 2);
+});
+
+test("an output of many pieces is all of them, in order", async () => {
+  // 100,000 bytes: a CSV line far longer than one buffer of standard output.
+  const bytes = Array.from({ length: 100000 }, (_, i) => (i * 7 + (i >> 8)) & 0xff);
+  const lines = [];
+  for (let at = 0; at < bytes.length; at += 16) {
+    const fields = [16, (at >> 8) & 0xff, at & 0xff, 0, ...bytes.slice(at, at + 16)];
+    const checksum = -fields.reduce((sum, v) => sum + v, 0) & 0xff;
+    lines.push(":" + [...fields, checksum].map((v) => v.toString(16).toUpperCase().padStart(2, "0")).join(""));
+  }
+  const hex = new TextEncoder().encode(lines.join("\n") + "\n");
+  assert.equal(latin1(await convert(hex, { format: "-c", target: "screen" })), bytes.join(",") + "\n");
+  assert.deepEqual(await convert(hex), new Uint8Array(bytes));
 });
 
 test("the map of a file whose records are out of order", async () => {

@@ -83,6 +83,7 @@ def native(binary, directory, name, target, spelling):
 # released when it says, so that it drives the interleavings of a run's
 # messages, the page's awaits and the user's choices.
 HOLDS = """
+window.progress = [];  // every progress message, as it came
 window.heldMessages = [];
 window.holdMessages = false;  // while set, hold every message of the next run
 window.heldRun = null;  // that run, once a message of it has come
@@ -91,6 +92,7 @@ window.Worker = class extends RealWorker {
   set onmessage(handler) {
     super.onmessage = (event) => {
       const run = event.data && event.data.run;
+      if (event.data && event.data.progress) window.progress.push(event.data.progress);
       if (window.holdMessages && run !== undefined && window.heldRun === null) window.heldRun = run;
       if (window.holdMessages && run !== undefined && run === window.heldRun) {
         window.heldMessages.push(() => handler(event));
@@ -235,6 +237,9 @@ def main():
             driver.get("file://" + os.path.abspath(options.page))
             WebDriverWait(driver, 60).until(
                 lambda d: d.execute_script("return document.body.dataset.state;") == "idle")
+            usage = driver.execute_script("return document.getElementById('usage').textContent;")
+            if usage.encode("latin-1") != cases.USAGE:
+                problems.append("the page's usage text is %r" % usage[:80])
             for name in FIXTURES:
                 path = os.path.join(directory, name)
                 for target, spelling in JOBS:
@@ -310,6 +315,7 @@ def large_file(driver, binary, generator, directory):
     driver.execute_script("document.body.dataset.state = 'choosing';")
     chooser = driver.find_element("id", "file")
     driver.execute_script("arguments[0].value = '';", chooser)
+    driver.execute_script("window.progress = [];")
     start = time.monotonic()
     chooser.send_keys(path)
     beats = []
@@ -324,6 +330,12 @@ def large_file(driver, binary, generator, directory):
             "return document.getElementById('status').textContent;")]
     if len(beats) < 3 or len(set(beats)) < len(beats) // 2:
         problems.append("large.hex: the page stopped answering (%s)" % beats[:10])
+    # The file is read once, the page told as it goes, to the file's end.
+    progress = driver.execute_script("return window.progress;")
+    sizes = os.path.getsize(path)
+    if len(progress) < 2 or progress[-1] != {"read": sizes, "size": sizes} \
+            or any(a["read"] >= b["read"] for a, b in zip(progress, progress[1:])):
+        problems.append("large.hex: read as %s" % progress[:12])
     got_crc, got_size = driver.execute_async_script(CRC_LINK, "save")
     if (got_crc, got_size) != (crc, size):
         problems.append("large.hex: saved %d bytes (CRC %08X), the command %d (%08X)"
