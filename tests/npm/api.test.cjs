@@ -61,6 +61,9 @@ test("a run says how it ended: the error line's message, and the last-resort sta
   // The same host again: nothing of the run before.
   assert.deepEqual(runProgram(instance, host, ["nine.hex", "out", "-c"]), { status: 0, message: null });
   assert.equal(host.targetName, "out");
+  // A target created again holds the new run's bytes alone.
+  runProgram(instance, host, ["nine.hex", "again", "-c"]);
+  assert.equal(new TextDecoder().decode(host.taken(protocol.streams.target)), "72,105,0,255,10,127,128,32,65");
   const usage = new MemoryHost(protocol, "nine.hex", nine);
   runProgram(instance, usage, []);
   assert.equal(usage.targetName, null);
