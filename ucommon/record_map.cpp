@@ -34,6 +34,15 @@ class TFilled {
  public:
   // Adds [first, end); returns whether any of it was filled already.
   bool Add(std::uint64_t first, std::uint64_t end) {
+    // The usual file: each record goes on where the one before ended, and
+    // the range it grows is grown in place.
+    if (FLast != FRanges.end() && FLast->second == first) {
+      const auto after = std::next(FLast);
+      if (after == FRanges.end() || after->first > end) {
+        FLast->second = end;
+        return false;
+      }
+    }
     bool overlaps = false;
     auto next = FRanges.upper_bound(first);
     if (next != FRanges.begin()) {
@@ -50,7 +59,7 @@ class TFilled {
       if (next->second > end) end = next->second;
       next = FRanges.erase(next);
     }
-    FRanges.emplace(first, end);
+    FLast = FRanges.emplace(first, end).first;
     return overlaps;
   }
 
@@ -62,6 +71,8 @@ class TFilled {
 
  private:
   std::map<std::uint64_t, std::uint64_t> FRanges;
+  // The range the last Add made or grew.
+  std::map<std::uint64_t, std::uint64_t>::iterator FLast = FRanges.end();
 };
 
 // Where the data of a record goes, by the last extended address record:

@@ -5,34 +5,30 @@
 //
 // Messages from the page: {run: {id, file, jobs: [[argument, ...], ...]}}.
 // Messages to the page: {ready: {formats, usage}}, and for the run `id`
-// {progress: {read, size}} while the file is read, {result: {index,
+// {progress: {read, size}} once the file is read, {result: {index,
 // stdout, target, targetName}} for each job (Blobs), {map: {...}} and
 // {done: true}; {unreadable: true} when the file can no longer be read
 // (changed or removed since it was chosen); {failed: text} when the
 // browser itself could not go on (its memory, most often).
 "use strict";
 
-// The file is read once a run, in slices this large into one buffer, every
-// job then runs on that buffer.
-const kSlice = 16 << 20;
-
 let loaded = null;  // the module, its protocol and formats
 
-// The chosen file's bytes, or null when the browser refuses to read it (a
-// file changed or removed since it was chosen).
+// The chosen file's bytes, read once a run, every job then running on them
+// (whole, the fastest of the ways measured: bench/page_reads.py), or null
+// when the browser refuses to read it (a file changed or removed since it
+// was chosen).
 function readWhole(file, id) {
-  const reader = new FileReaderSync();
-  const bytes = new Uint8Array(file.size);
-  for (let at = 0; at < file.size; at += kSlice) {
-    let slice;
-    try {
-      slice = reader.readAsArrayBuffer(file.slice(at, at + kSlice));
-    } catch (failure) {
-      return null;
-    }
-    bytes.set(new Uint8Array(slice), at);
-    postMessage({ run: id, progress: { read: at + slice.byteLength, size: file.size } });
+  let bytes;
+  try {
+    bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
+  } catch (failure) {
+    // Changed or removed: the browser's own errors for a file it can no
+    // longer read. Anything else (its memory) is no fault of the file.
+    if (failure && ["NotReadableError", "NotFoundError"].includes(failure.name)) return null;
+    throw failure;
   }
+  postMessage({ run: id, progress: { read: bytes.length, size: file.size } });
   return bytes;
 }
 

@@ -330,11 +330,10 @@ def large_file(driver, binary, generator, directory):
             "return document.getElementById('status').textContent;")]
     if len(beats) < 3 or len(set(beats)) < len(beats) // 2:
         problems.append("large.hex: the page stopped answering (%s)" % beats[:10])
-    # The file is read once, the page told as it goes, to the file's end.
+    # The file is read once, to its end, and the page is told.
     progress = driver.execute_script("return window.progress;")
     sizes = os.path.getsize(path)
-    if len(progress) < 2 or progress[-1] != {"read": sizes, "size": sizes} \
-            or any(a["read"] >= b["read"] for a, b in zip(progress, progress[1:])):
+    if progress != [{"read": sizes, "size": sizes}]:
         problems.append("large.hex: read as %s" % progress[:12])
     got_crc, got_size = driver.execute_async_script(CRC_LINK, "save")
     if (got_crc, got_size) != (crc, size):
