@@ -60,8 +60,7 @@ def main():
         subprocess.run([options.generator, options.size, path], check=True, capture_output=True)
         driver = browser_test.browser(os.path.join(directory, "profile"))
         try:
-            driver.get("file://" + os.path.abspath(options.page))
-            WebDriverWait(driver, 60).until(lambda d: browser_test.state(d) == "idle")
+            browser_test.open_page(driver, options.page)
             page, native = [], []
             for _ in range(options.rounds):
                 seconds, ending = page_seconds(driver, path, 600)

@@ -88,8 +88,7 @@ def main():
         driver = browser_test.browser(os.path.join(directory, "profile"))
         try:
             driver.set_script_timeout(600)
-            driver.get("file://" + os.path.abspath(options.page))
-            WebDriverWait(driver, 60).until(lambda d: browser_test.state(d) == "idle")
+            browser_test.open_page(driver, options.page)
             browser_test.choose_file(driver, path)
             WebDriverWait(driver, 300).until(lambda d: browser_test.state(d) in ("done", "failed"))
             times = driver.execute_async_script(MEASURE, WORKER, options.rounds)

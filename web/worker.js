@@ -35,10 +35,7 @@ function readWhole(file, id) {
 async function start() {
   loaded = await moduleLoader(QuarnelModule)();
   const { instance, protocol, formats } = loaded;
-  const host = new MemoryHost(protocol, "", new Uint8Array(0));
-  runProgram(instance, host, []);  // fewer than two arguments: the usage text
-  const usage = new TextDecoder().decode(host.taken(protocol.streams.stdout));
-  postMessage({ ready: { formats, usage } });
+  postMessage({ ready: { formats, usage: usageText(instance, protocol) } });
 }
 
 onmessage = (event) => {

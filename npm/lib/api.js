@@ -61,9 +61,7 @@ function createApi(factory) {
 
   async function usage() {
     const { instance, protocol } = await load();
-    const host = new MemoryHost(protocol, INPUT_NAME, new Uint8Array(0));
-    runProgram(instance, host, []);
-    return new TextDecoder().decode(host.taken(protocol.streams.stdout));
+    return usageText(instance, protocol);
   }
 
   return { convert, map, formats, usage, QuarnelError };

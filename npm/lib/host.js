@@ -121,6 +121,13 @@ function runProgram(instance, host, args) {
   return { status, message: host.message };
 }
 
+// The program's usage text, as a run with no arguments writes it.
+function usageText(instance, protocol) {
+  const host = new MemoryHost(protocol, "", new Uint8Array(0));
+  runProgram(instance, host, []);
+  return new TextDecoder().decode(host.taken(protocol.streams.stdout));
+}
+
 // The map of the records of the host's input named `name`.
 function mapRecords(instance, host, name) {
   instance.quarnelHost = host;

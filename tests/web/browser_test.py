@@ -180,6 +180,12 @@ def saved(driver, link):
     return None if data is None else base64.b64decode(data)
 
 
+def open_page(driver, page):
+    """Loads the page from file: and waits until its worker is ready."""
+    driver.get("file://" + os.path.abspath(page))
+    WebDriverWait(driver, 60).until(lambda d: state(d) == "idle")
+
+
 def wait_done(driver, timeout=60):
     WebDriverWait(driver, timeout, poll_frequency=0.05).until(
         lambda d: d.execute_script("return document.body.dataset.state;") in ("done", "failed"))
@@ -234,9 +240,7 @@ def main():
         try:
             driver.set_script_timeout(120)
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": HOLDS})
-            driver.get("file://" + os.path.abspath(options.page))
-            WebDriverWait(driver, 60).until(
-                lambda d: d.execute_script("return document.body.dataset.state;") == "idle")
+            open_page(driver, options.page)
             usage = driver.execute_script("return document.getElementById('usage').textContent;")
             if usage.encode("latin-1") != cases.USAGE:
                 problems.append("the page's usage text is %r" % usage[:80])
