@@ -54,7 +54,6 @@ class MemoryHost extends Host {
     super(protocol);
     this.name = name;
     this.bytes = bytes;
-    this.position = 0;
     this.pieces = new Map();
     this.targetName = null;  // the name the target was created by
   }
@@ -63,7 +62,7 @@ class MemoryHost extends Host {
   isConsole() { return false; }
   open(path) {
     if (path !== this.name) return failureOf(this.protocol, { code: "ENOENT" });
-    this.position = 0;
+    this.position = 0;  // the module reads only what it opened
     return 0;
   }
   inputSize() { return this.bytes.length; }

@@ -4,6 +4,7 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const { spawnSync } = require("node:child_process");
+const fs = require("node:fs");
 const path = require("node:path");
 const quarnel = require("quarnel");
 
@@ -61,9 +62,10 @@ test("a run says how it ended: the error line's message, and the last-resort sta
   // The same host again: nothing of the run before.
   assert.deepEqual(runProgram(instance, host, ["nine.hex", "out", "-c"]), { status: 0, message: null });
   assert.equal(host.targetName, "out");
-  // A target created again holds the new run's bytes alone.
-  runProgram(instance, host, ["nine.hex", "again", "-c"]);
-  assert.equal(new TextDecoder().decode(host.taken(protocol.streams.target)), "72,105,0,255,10,127,128,32,65");
+  // A target created again holds the new run's bytes alone, read anew.
+  runProgram(instance, host, ["nine.hex", "again", "-t"]);
+  assert.equal(new TextDecoder().decode(host.taken(protocol.streams.target)),
+               "0x48 0x69 0x00 0xFF 0x0A 0x7F 0x80 0x20 0x41 ");
   const usage = new MemoryHost(protocol, "nine.hex", nine);
   runProgram(instance, usage, []);
   assert.equal(usage.targetName, null);
@@ -79,6 +81,27 @@ test("a run says how it ended: the error line's message, and the last-resort sta
   assert.deepEqual(runProgram(instance, full, ["nine.hex", "screen"]), { status: 217, message: "Disk Full" });
   assert.equal(process.exitCode, undefined, "the run's status is not the process's");
   assert.match(new TextDecoder().decode(full.taken(protocol.streams.stderr)), /^An unhandled exception occurred at \$00000000 :\r\nEInOutError : Disk Full\r\n/);
+});
+
+test("a host's own error is no end of the program: it reaches the caller", async () => {
+  const { instance, protocol } = await load();
+  class Broken extends MemoryHost {
+    read() { throw new RangeError("the host's own"); }
+  }
+  assert.throws(() => runProgram(instance, new Broken(protocol, "nine.hex", nine), ["nine.hex", "screen"]),
+                { name: "RangeError", message: "the host's own" });
+});
+
+test("the command's last-resort report goes to standard error, with its status", () => {
+  // Standard output a full device: the report, of no code addresses under
+  // node, on standard error alone.
+  const full = fs.openSync("/dev/full", "w");
+  fs.writeFileSync("nine.hex", nine);
+  const run = spawnSync(process.execPath, [path.join(lib, "..", "bin", "quarnel.cjs"), "nine.hex", "screen"],
+                        { stdio: ["ignore", full, "pipe"], encoding: "latin1" });
+  assert.equal(run.status, 217);
+  assert.equal(run.stderr, "An unhandled exception occurred at $00000000 :\r\nEInOutError : Disk Full\r\n" +
+                           "  $00000000\r\n\r\n");
 });
 
 test("a target whose close fails reads as the write fault, as in the native program", async () => {
