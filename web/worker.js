@@ -14,6 +14,38 @@
 
 let loaded = null;  // the module, its protocol and formats
 
+// An output as the page keeps it: in Blobs of up to 32 MiB, each staged
+// through a buffer of that size. A Blob costs the browser far more than its
+// bytes' copy: one for each of the module's 256 KiB pieces made the 352 MB
+// of a 64 MiB image's `screen -b` take 0.30 to 0.52 s to keep, against
+// 0.25 to 0.27 s for these (bench/page_compare.py).
+class BlobPieces {
+  static size = 32 << 20;
+  constructor() {
+    this.blobs = [];
+    this.staged = null;
+    this.length = 0;
+  }
+  add(view) {
+    if (this.length + view.length > BlobPieces.size) this.flush();
+    if (view.length >= BlobPieces.size) {
+      this.blobs.push(new Blob([view]));
+      return;
+    }
+    this.staged ??= new Uint8Array(BlobPieces.size);
+    this.staged.set(view, this.length);
+    this.length += view.length;
+  }
+  flush() {
+    if (this.length > 0) this.blobs.push(new Blob([this.staged.subarray(0, this.length)]));
+    this.length = 0;
+  }
+  all() {
+    this.flush();
+    return this.blobs;
+  }
+}
+
 // The chosen file's bytes, read once a run, every job then running on them
 // (whole, the fastest of the ways measured: bench/page_reads.py), or null
 // when the browser refuses to read it (a file changed or removed since it
@@ -49,7 +81,7 @@ onmessage = (event) => {
       return;
     }
     jobs.forEach((args, index) => {
-      const host = new MemoryHost(protocol, file.name, bytes);
+      const host = new MemoryHost(protocol, file.name, bytes, BlobPieces);
       runProgram(instance, host, args);
       postMessage({
         run: id,

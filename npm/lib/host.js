@@ -47,14 +47,30 @@ class Host {
   }
 }
 
+// A stream's bytes as a memory host keeps them by default: a copy of each
+// piece the module writes, as its buffer is used again for the next.
+class CopiedPieces {
+  constructor() {
+    this.pieces = [];
+  }
+  add(view) {
+    this.pieces.push(view.slice());
+  }
+  all() {
+    return this.pieces;
+  }
+}
+
 // The program's run on bytes in memory: the input is `bytes`, whatever the
-// name it is given; standard output and the target are kept in pieces.
+// name it is given; standard output and the target are kept by a new
+// `Pieces` each (CopiedPieces, or any class with its `add` and `all`).
 class MemoryHost extends Host {
-  constructor(protocol, name, bytes) {
+  constructor(protocol, name, bytes, Pieces = CopiedPieces) {
     super(protocol);
     this.name = name;
     this.bytes = bytes;
-    this.pieces = new Map();
+    this.Pieces = Pieces;
+    this.streams = new Map();
     this.targetName = null;  // the name the target was created by
   }
   isExistingFile(path) { return path === this.name; }
@@ -74,18 +90,19 @@ class MemoryHost extends Host {
   }
   create(path) {
     this.targetName = path;
-    this.pieces.set(this.protocol.streams.target, []);
+    this.streams.set(this.protocol.streams.target, new this.Pieces());
     return 0;
   }
   write(stream, view) {
-    if (!this.pieces.has(stream)) this.pieces.set(stream, []);
-    this.pieces.get(stream).push(view.slice());
+    if (!this.streams.has(stream)) this.streams.set(stream, new this.Pieces());
+    this.streams.get(stream).add(view);
     return 0;
   }
   close() { return 0; }
-  // What was written to `stream`, in the pieces it came in.
+  // What was written to `stream`, in the pieces its Pieces made of it.
   piecesOf(stream) {
-    return this.pieces.get(stream) || [];
+    const pieces = this.streams.get(stream);
+    return pieces ? pieces.all() : [];
   }
   // The same as one array (a single piece as it is).
   taken(stream) {

@@ -283,6 +283,7 @@ def main():
                         if figure not in figures:
                             problems.append("out_of_order.hex: the map lacks %r in %r"
                                             % (figure, figures[:400]))
+            problems += outputs_kept_in_blobs(driver)
             problems += earlier_choice_held_back(driver, binary, directory)
             problems += changed_after_chosen(driver, directory)
             problems += format_list_after_a_new_worker(driver, directory)
@@ -405,6 +406,56 @@ def es_module_in_a_page(driver, package, directory):
         server.shutdown()
     expected = '2,51,122\n|3|Invalid format specifier "-x"'
     return [] if result == expected else ["the ES module in a page gives %r, not %r" % (result, expected)]
+
+
+# The worker's script run in a worker of its own, with Blobs of 8 bytes:
+# each case's pieces, written through one buffer that is then overwritten
+# as the module's is, must come back byte for byte, in Blobs of these sizes.
+KEEPING = """
+const [script, done] = arguments;
+const test = `
+BlobPieces.size = 8;
+const cases = ${JSON.stringify(CASES)};
+(async () => {
+  const sizes = [];
+  for (const lengths of cases) {
+    const pieces = new BlobPieces();
+    const buffer = new Uint8Array(32);
+    const expected = [];
+    for (const length of lengths) {
+      for (let i = 0; i < length; ++i) buffer[i] = expected.length + i;
+      pieces.add(buffer.subarray(0, length));
+      for (let i = 0; i < length; ++i) expected.push(buffer[i]);
+      buffer.fill(255);
+    }
+    const blobs = pieces.all();
+    const got = Array.from(new Uint8Array(await new Blob(blobs).arrayBuffer()));
+    sizes.push(got.join() === expected.join() ? blobs.map((blob) => blob.size) : "other bytes");
+  }
+  postMessage({ kept: sizes });
+})();`;
+const worker = new Worker(URL.createObjectURL(new Blob([script + test], { type: "text/javascript" })));
+worker.onmessage = (event) => { if (event.data.kept) { worker.terminate(); done(event.data.kept); } };
+"""
+
+KEPT_IN_BLOBS = [
+    ([], []),
+    ([0], []),
+    ([3, 5], [8]),
+    ([3, 5, 1], [8, 1]),
+    ([1, 8], [1, 8]),
+    ([20], [20]),
+    ([7, 20, 2, 0, 7], [7, 20, 2, 7]),
+]
+
+
+def outputs_kept_in_blobs(driver):
+    """The page keeps each output in few Blobs, staged through one buffer."""
+    cases = [lengths for lengths, _ in KEPT_IN_BLOBS]
+    kept = driver.execute_async_script(KEEPING.replace("CASES", json.dumps(cases)),
+                                       driver.execute_script("return workerScript;"))
+    return ["pieces %s kept as %s, not %s" % (lengths, got, sizes)
+            for (lengths, sizes), got in zip(KEPT_IN_BLOBS, kept) if got != sizes]
 
 
 def page_offers(driver):
