@@ -7,6 +7,7 @@
 #include "ucommon/hex_reader.h"
 #include "ucommon/json_text.h"
 #include "ucommon/record_layout.h"
+#include "ucommon/record_runs.h"
 
 namespace {
 
@@ -104,18 +105,100 @@ bool Fill(TFilled& filled, const TPlacement& placement, std::uint64_t first,
   return filled.Add(placement.Low(), last + 1) || before;
 }
 
+// The map drawn record by record, in file order.
+class TMapper {
+ public:
+  explicit TMapper(TRecordMap& map) : FMap(map) {}
+
+  // A record of type `number` (kRecordTypes for any other) at `address`,
+  // with `count` data bytes in `bytes`.
+  void Note(unsigned address, unsigned number, std::size_t count,
+            const std::uint8_t* bytes) {
+    ++FMap.records;
+    if (FSeenEndOfFile) ++FMap.after_end_of_file;
+    ++FMap.records_by_type[number];
+    FMap.image_bytes += count;
+    const auto type = static_cast<TRecordType>(number);
+    if (type != TRecordType::kData) FMap.bytes_of_other_types += count;
+    switch (type) {
+      case TRecordType::kData:
+        if (count > 0) {
+          const std::uint64_t first = FPlacement.At(address, 0);
+          const std::uint64_t last = FPlacement.At(address, count - 1);
+          if (first < FPreviousEnd) ++FMap.out_of_order;
+          if (Fill(FFilled, FPlacement, first, last)) ++FMap.overlapping;
+          FPreviousEnd = last + 1;
+        }
+        break;
+      case TRecordType::kEndOfFile:
+        FSeenEndOfFile = true;
+        break;
+      case TRecordType::kExtendedSegmentAddress:
+        if (count == 2)
+          FPlacement = {false, std::uint64_t{BigEndianWord(bytes)} << 4};
+        break;
+      case TRecordType::kExtendedLinearAddress:
+        if (count == 2)
+          FPlacement = {true, std::uint64_t{BigEndianWord(bytes)} << 16};
+        break;
+      case TRecordType::kStartSegmentAddress:
+      case TRecordType::kStartLinearAddress:
+      case TRecordType::kOther:
+        break;
+    }
+  }
+
+  std::vector<TAddressRange> Ranges() const { return FFilled.Ranges(); }
+
+ private:
+  TRecordMap& FMap;
+  TFilled FFilled;
+  TPlacement FPlacement;
+  std::uint64_t FPreviousEnd = 0;
+  bool FSeenEndOfFile = false;
+};
+
+// The type a record's number names, any other counted as kOther.
+unsigned TypeIndex(unsigned number) {
+  return number < kRecordTypes ? number
+                               : static_cast<unsigned>(TRecordType::kOther);
+}
+
+// Notes the run of usual records at the start of `text` that the reader's
+// fast path checks and decodes at once, each then taken from its text;
+// returns the characters they span (0 where no run starts there).
+std::size_t NoteRun(std::string_view text, TMapper& mapper) {
+  constexpr std::size_t kRunRecords = 256;
+  std::uint8_t bytes[kRunRecords * kMaxRecordBytes];
+  std::size_t used = 0;
+  const std::size_t records =
+      DecodeRunOfRecords(text, bytes, kRunRecords, used);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < records; ++i) {
+    unsigned address = 0;
+    unsigned number = 0;
+    Field(text, at + kAddressAt, 4, address);
+    Field(text, at + kTypeAt, 2, number);
+    mapper.Note(address, TypeIndex(number), kMaxRecordBytes,
+                bytes + i * kMaxRecordBytes);
+    at += kExaminedLength + UsualLineEnd(text.data() + at);
+  }
+  return used;
+}
+
 }  // namespace
 
 TRecordMap MapRecords(THexSource& source) {
   TRecordMap map;
   TLineScanner scanner(source);
-  TFilled filled;
-  TPlacement placement;
-  std::uint64_t previous_end = 0;
-  bool seen_end_of_file = false;
+  TMapper mapper(map);
   std::uint8_t bytes[kMaxRecordBytes];
   try {
     while (!scanner.AtEnd()) {
+      if (const std::size_t used = NoteRun(scanner.Ahead(), mapper)) {
+        scanner.Consume(used);
+        continue;
+      }
       const auto [line, count] = ReadRecord(scanner, bytes);
       unsigned address = 0;
       unsigned number = 0;
@@ -123,45 +206,15 @@ TRecordMap MapRecords(THexSource& source) {
       // fields hold: where they are not both whole, its type is unknown.
       const bool has_fields = Field(line, kAddressAt, 4, address) &&
                               Field(line, kTypeAt, 2, number);
-      if (!has_fields || number >= kRecordTypes)
-        number = static_cast<unsigned>(TRecordType::kOther);
-      const auto type = static_cast<TRecordType>(number);
-      ++map.records;
-      if (seen_end_of_file) ++map.after_end_of_file;
-      ++map.records_by_type[number];
-      map.image_bytes += count;
-      if (type != TRecordType::kData) map.bytes_of_other_types += count;
-      switch (type) {
-        case TRecordType::kData:
-          if (count > 0) {
-            const std::uint64_t first = placement.At(address, 0);
-            const std::uint64_t last = placement.At(address, count - 1);
-            if (first < previous_end) ++map.out_of_order;
-            if (Fill(filled, placement, first, last)) ++map.overlapping;
-            previous_end = last + 1;
-          }
-          break;
-        case TRecordType::kEndOfFile:
-          seen_end_of_file = true;
-          break;
-        case TRecordType::kExtendedSegmentAddress:
-          if (count == 2)
-            placement = {false, std::uint64_t{BigEndianWord(bytes)} << 4};
-          break;
-        case TRecordType::kExtendedLinearAddress:
-          if (count == 2)
-            placement = {true, std::uint64_t{BigEndianWord(bytes)} << 16};
-          break;
-        case TRecordType::kStartSegmentAddress:
-        case TRecordType::kStartLinearAddress:
-        case TRecordType::kOther:
-          break;
-      }
+      mapper.Note(address,
+                  has_fields ? TypeIndex(number)
+                             : static_cast<unsigned>(TRecordType::kOther),
+                  count, bytes);
     }
   } catch (const Exception& failure) {
     map.failure = failure.Message();
   }
-  map.ranges = filled.Ranges();
+  map.ranges = mapper.Ranges();
   return map;
 }
 

@@ -13,14 +13,6 @@ using vector_kernel::kSpan;
 // to the general path.
 constexpr std::size_t kScalarNeeds = kSpan + 2;
 
-// The line end's length after a record of kSpan characters, or 0 when none
-// (or a Ctrl-Z, which ends the input) stands there.
-std::size_t LineEndLength(const char* record) {
-  if (record[kSpan] == '\n') return 1;
-  if (record[kSpan] == '\r') return record[kSpan + 1] == '\n' ? 2 : 1;
-  return 0;
-}
-
 }  // namespace
 
 namespace record_runs {
@@ -32,7 +24,7 @@ std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
   while (records < max_records && text.size() - at >= kScalarNeeds) {
     const char* record = text.data() + at;
     if (record[kCountAt] != '1' || record[kCountAt + 1] != '0' ||
-        LineEndLength(record) == 0) {
+        UsualLineEnd(record) == 0) {
       break;
     }
     std::size_t count = 0;
@@ -53,7 +45,7 @@ std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
 #if QUARNEL_VECTOR_UNIT
   while (records < max_records && text.size() - at >= kScalarNeeds) {
     const char* record = text.data() + at;
-    const std::size_t line_end = LineEndLength(record);
+    const std::size_t line_end = UsualLineEnd(record);
     if (record[0] != kStartMark || line_end == 0 ||
         !vector_kernel::DecodeRecord(record, bytes + 16 * records)) {
       break;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ucommon/record_layout.h"
+
 // The run of records at the start of `text` that have 16 data bytes, every
 // field valid, the right checksum and a line end (LF, CR LF or a lone CR),
 // decoded into `bytes`, 16 per record, at most `max_records` of them. A
@@ -15,6 +17,16 @@
 // line ends included.
 std::size_t DecodeRunOfRecords(std::string_view text, std::uint8_t* bytes,
                                std::size_t max_records, std::size_t& used);
+
+// The length of the line end after the usual record at `record` (LF, CR LF
+// or a lone CR), or 0 when none (or a Ctrl-Z, which ends the input) stands
+// there. The character after a CR must be there to read.
+inline std::size_t UsualLineEnd(const char* record) {
+  constexpr std::size_t kEnd = RecordLength(kMaxRecordBytes);
+  if (record[kEnd] == '\n') return 1;
+  if (record[kEnd] == '\r') return record[kEnd + 1] == '\n' ? 2 : 1;
+  return 0;
+}
 
 namespace record_runs {
 

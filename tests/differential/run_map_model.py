@@ -3,8 +3,9 @@
 model, tests/e2e/record_map_model.py, field for field: on named cases whose
 figures are also written out here, on every fixture of the end-to-end
 cases, and on a few thousand generated files (a fixed seed) of every record
-type, count and address record, with checksums missing or cut, fields cut
-short, non-digits, every line end and Ctrl-Z.
+type, count and address record, runs of the usual record of 16 bytes, with
+checksums missing or cut, fields cut short, non-digits, every line end and
+Ctrl-Z.
 
   run_map_model.py --map-records build/debug/map_records [--files N] [--seed S]
 """
@@ -125,15 +126,17 @@ def random_line(rng, state):
                            b":03 0300002337A1E"])
     if roll < 0.22:
         kind = rng.choice([SEGMENT, LINEAR])
-        count = rng.choice([2, 2, 2, 0, 1, 3])
+        count = rng.choice([2, 2, 2, 0, 1, 3, 16])
         value = rng.choice([0x0000, 0x0001, 0x1000, 0xFFFF, 0xF000, rng.randrange(65536)])
-        line = record(bytes([value >> 8, value & 0xFF, 0x00])[:count], rng.randrange(65536), kind)
+        line = record((bytes([value >> 8, value & 0xFF]) + bytes(14))[:count], rng.randrange(65536), kind)
     elif roll < 0.30:
         kind = rng.choice([record_map_model.END_OF_FILE, record_map_model.START_SEGMENT_ADDRESS,
                            record_map_model.START_LINEAR_ADDRESS, record_map_model.OTHER, 0x1F, 0xFF])
-        line = record(bytes(rng.randrange(256) for _ in range(rng.randrange(5))), rng.randrange(65536), kind)
+        count = 16 if rng.random() < 0.2 else rng.randrange(5)
+        line = record(bytes(rng.randrange(256) for _ in range(count)), rng.randrange(65536), kind)
     else:
-        count = rng.randrange(17)
+        # Often the usual record, so that runs of them come up.
+        count = 16 if rng.random() < 0.4 else rng.randrange(17)
         if rng.random() < 0.5:
             address = state["next"]
         else:

@@ -275,7 +275,9 @@ TEST(MessageDocs, EveryErrnoRowHasItsRowInFailuresMd) {
   const std::regex row(R"re(\n\| ([^|\n]*) \| ([^|\n]*) \|)re");
   for (const platform::TErrnoRow& errno_row : platform::kErrnoRows) {
     const std::string name = std::string("`") + errno_row.name + "`";
-    const std::string message = "`" + MessageOfIoFailure(errno_row.failure);
+    // Appended, not "`" + ...: GCC 12 warns of an overlap that is not there.
+    std::string message = "`";
+    message += MessageOfIoFailure(errno_row.failure);
     bool found = false;
     for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
          it != std::sregex_iterator() && !found; ++it) {

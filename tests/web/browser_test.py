@@ -54,6 +54,8 @@ FIXTURES = {
     "too_many.hex": b":11ZZ\n",
     "checksum.hex": cases.A + b"\r\n:0300300002337A1F\r\n",
     "out_of_order.hex": OUT_OF_ORDER,
+    # Every byte value, and outputs long enough to be shown in blocks.
+    "long.hex": cases.hex_file(bytes(i * 7 & 255 for i in range(20000))),
 }
 
 # Every job: the page's target and format, and the command's.
@@ -252,6 +254,13 @@ def main():
                     if convert(driver, path, target, spelling) != "done":
                         problems.append("%s: the page failed" % job)
                         continue
+                    blocks = driver.execute_script(
+                        "return Array.from(document.getElementById('screen').children, (b) => b.textContent);")
+                    # A text of many lines is shown in blocks of whole lines.
+                    if name == "long.hex" and target == "screen" and stdout.count(b"\n") > 1 and (
+                            len(blocks) < 2 or not all(b.endswith("\n") for b in blocks[:-1])):
+                        problems.append("%s: shown in blocks of %s characters"
+                                        % (job, [len(b) for b in blocks][:10]))
                     if shown_bytes(driver) != stdout:
                         problems.append("%s: shows %r, the command %r"
                                         % (job, shown_bytes(driver)[:80], stdout[:80]))
