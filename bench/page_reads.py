@@ -28,7 +28,7 @@ const ways = {
   "whole file, FileReaderSync": (file) => new Uint8Array(new FileReaderSync().readAsArrayBuffer(file)),
   "256 KiB slices": (file) => slices(file, 256 << 10),
   "4 MiB slices": (file) => slices(file, 4 << 20),
-  "16 MiB slices (the page)": (file) => slices(file, 16 << 20),
+  "16 MiB slices": (file) => slices(file, 16 << 20),
   "64 MiB slices": (file) => slices(file, 64 << 20),
 };
 function slices(file, size) {
