@@ -601,7 +601,7 @@ def new_choice_while_converting(driver, binary, directory):
     """While the large file converts (its text on the screen), another form
     (its raw bytes, to a file), and another file, are chosen: what the page
     ends with, shown and offered, is the last choice's alone, and nothing
-    of an earlier run arrives after it."""
+    of an earlier run shows once it arrives after it."""
     problems = []
     large = os.path.join(directory, "large.hex")
     nine = os.path.join(directory, "nine.hex")
@@ -614,8 +614,13 @@ def new_choice_while_converting(driver, binary, directory):
         Select(driver.find_element("id", "target")).select_by_value("screen")
         Select(driver.find_element("id", "format")).select_by_value("-t")
         driver.execute_script("arguments[0].value = '';", chooser)
+        # The run's messages are held, so that the page is still converting
+        # when the new choice comes, however fast the worker is; they are
+        # let go once the new choice is done.
+        driver.execute_script("window.holdMessages = true;")
         chooser.send_keys(large)
-        time.sleep(0.5)
+        WebDriverWait(driver, 60, poll_frequency=0.01).until(
+            lambda d: d.execute_script("return window.heldRun !== null;"))
         if state(driver) != "working":
             problems.append("%s: the large file was not converting when the new choice came (%s)"
                             % (second, state(driver)))
@@ -627,6 +632,7 @@ def new_choice_while_converting(driver, binary, directory):
             chooser.send_keys(nine)
         WebDriverWait(driver, 300, poll_frequency=0.05).until(
             lambda d: state(d) in ("done", "failed"))
+        driver.execute_script("return window.releaseHeld();")
         # Long enough for the first run to have ended, had it gone on.
         time.sleep(3)
         if state(driver) != "done":
