@@ -33,22 +33,25 @@ unsigned BigEndianWord(const std::uint8_t* bytes) {
 // The addresses filled so far, merged: first address to end.
 class TFilled {
  public:
-  // Adds [first, end); returns whether any of it was filled already.
-  bool Add(std::uint64_t first, std::uint64_t end) {
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+  // Adds [first, end); returns the lowest address of it that was filled
+  // already, or kNone.
+  std::uint64_t Add(std::uint64_t first, std::uint64_t end) {
     // The usual file: each record goes on where the one before ended, and
     // the range it grows is grown in place.
     if (FLast != FRanges.end() && FLast->second == first) {
       const auto after = std::next(FLast);
       if (after == FRanges.end() || after->first > end) {
         FLast->second = end;
-        return false;
+        return kNone;
       }
     }
-    bool overlaps = false;
+    std::uint64_t overlap = kNone;
     auto next = FRanges.upper_bound(first);
     if (next != FRanges.begin()) {
       auto before = std::prev(next);
-      if (before->second > first) overlaps = true;
+      if (before->second > first) overlap = first;
       if (before->second >= first) {
         first = before->first;
         if (before->second > end) end = before->second;
@@ -56,12 +59,12 @@ class TFilled {
       }
     }
     while (next != FRanges.end() && next->first <= end) {
-      if (next->first < end) overlaps = true;
+      if (next->first < end && overlap == kNone) overlap = next->first;
       if (next->second > end) end = next->second;
       next = FRanges.erase(next);
     }
     FLast = FRanges.emplace(first, end).first;
-    return overlaps;
+    return overlap;
   }
 
   std::vector<TAddressRange> Ranges() const {
@@ -96,37 +99,140 @@ struct TPlacement {
 };
 
 // A data record's bytes, from its `first` to its `last` address, in
-// `filled`: one piece, or two where its addresses wrap. Returns whether any
-// was filled already.
-bool Fill(TFilled& filled, const TPlacement& placement, std::uint64_t first,
-          std::uint64_t last) {
+// `filled`: one piece, or two where its addresses wrap. Returns the first
+// of its addresses, in its bytes' order, that was filled already, or
+// TFilled::kNone.
+std::uint64_t Fill(TFilled& filled, const TPlacement& placement,
+                   std::uint64_t first, std::uint64_t last) {
   if (last >= first) return filled.Add(first, last + 1);
-  const bool before = filled.Add(first, placement.High());
-  return filled.Add(placement.Low(), last + 1) || before;
+  const std::uint64_t before = filled.Add(first, placement.High());
+  const std::uint64_t after = filled.Add(placement.Low(), last + 1);
+  return before != TFilled::kNone ? before : after;
 }
+
+// Whether quarnel's image (every record's bytes in file order) is the image
+// placed by address, as `objcopy -I ihex -O binary` writes it: the data
+// records before the end-of-file record, each byte at its extended address
+// plus its offset (not wrapped), a later byte over an earlier one, over
+// the span of the addresses with gaps of 0x00. The two agree up to where a
+// byte of quarnel's image comes from another record, or another byte of
+// it, than the placed image's byte there; that offset is the verdict's.
+// Only that first place is kept, whatever the image's length.
+class TVerdictFinder {
+ public:
+  // A record on `line` with `count` bytes, of `type`, at `address` (its
+  // extended address plus its offset); `after_end` when it follows the
+  // end-of-file record.
+  void Note(std::uint64_t line, TRecordType type, std::size_t count,
+            std::uint64_t address, bool after_end) {
+    if (count == 0) return;
+    const bool placed = type == TRecordType::kData && !after_end;
+    // Why a record's bytes are not placed.
+    const TDifference unplaced = type == TRecordType::kData
+                                     ? TDifference::kAfterEndOfFile
+                                     : TDifference::kNotData;
+    if (FImage == 0) {
+      FFirstAddress = address;
+      if (!placed) Break(unplaced, line);
+    }
+    if (placed && address < FFirstAddress && FBelowLine == 0) FBelowLine = line;
+    if (FAligned && FImage > 0) {
+      if (!placed) {
+        Break(unplaced, line);
+      } else if (address != FFirstAddress + FImage) {
+        Break(address > FFirstAddress + FImage ? TDifference::kGap
+                                               : TDifference::kOutOfOrder,
+              line);
+      }
+    }
+    if (FAligned) {
+      FPrefix += count;
+    } else if (placed && address < FFirstAddress + FPrefix &&
+               address + count > FFirstAddress) {
+      // A later byte over one of the prefix's: the placed image keeps the
+      // last one's, which names the line.
+      const std::uint64_t offset =
+          (address > FFirstAddress ? address : FFirstAddress) - FFirstAddress;
+      if (offset <= FOverlapOffset) {
+        FOverlapOffset = offset;
+        FOverlapLine = line;
+      }
+    }
+    FImage += count;
+  }
+
+  TVerdict Verdict() const {
+    // The first record's bytes are not placed: they differ at once.
+    if (!FAligned && FBreakOffset == 0) return {false, 0, FBreakLine, FBreak};
+    // The placed image starts below the first record.
+    if (FBelowLine != 0)
+      return {false, 0, FBelowLine, TDifference::kBelowTheFirst};
+    if (FOverlapLine != 0 && FOverlapOffset < FBreakOffset)
+      return {false, FOverlapOffset, FOverlapLine, TDifference::kOverlap};
+    if (!FAligned) return {false, FBreakOffset, FBreakLine, FBreak};
+    return {};
+  }
+
+ private:
+  void Break(TDifference why, std::uint64_t line) {
+    FAligned = false;
+    FBreak = why;
+    FBreakLine = line;
+    FBreakOffset = FImage;
+  }
+
+  std::uint64_t FImage = 0;  // quarnel's image so far
+  std::uint64_t FFirstAddress = 0;
+  // Whether every record so far continues the one before, from the first.
+  bool FAligned = true;
+  std::uint64_t FPrefix = 0;  // the bytes of those
+  TDifference FBreak = TDifference::kNone;
+  std::uint64_t FBreakLine = 0;
+  std::uint64_t FBreakOffset = TFilled::kNone;
+  std::uint64_t FBelowLine = 0;  // the first data record below the first
+  std::uint64_t FOverlapOffset = TFilled::kNone;
+  std::uint64_t FOverlapLine = 0;
+};
 
 // The map drawn record by record, in file order.
 class TMapper {
  public:
   explicit TMapper(TRecordMap& map) : FMap(map) {}
 
-  // A record of type `number` (kRecordTypes for any other) at `address`,
-  // with `count` data bytes in `bytes`.
+  // The record on the next line, of type `number` (kRecordTypes for any
+  // other) at `address`, with `count` data bytes in `bytes`.
   void Note(unsigned address, unsigned number, std::size_t count,
             const std::uint8_t* bytes) {
-    ++FMap.records;
-    if (FSeenEndOfFile) ++FMap.after_end_of_file;
+    const std::uint64_t line = ++FMap.records;
+    if (FSeenEndOfFile) {
+      ++FMap.after_end_of_file;
+      First(FMap.first_after_end_of_file_line, line);
+    }
     ++FMap.records_by_type[number];
     FMap.image_bytes += count;
     const auto type = static_cast<TRecordType>(number);
-    if (type != TRecordType::kData) FMap.bytes_of_other_types += count;
+    if (type != TRecordType::kData && count > 0) {
+      FMap.bytes_of_other_types += count;
+      First(FMap.first_other_bytes_line, line);
+    }
+    FVerdict.Note(line, type, count, FSegmentBase + FLinearBase + address,
+                  FSeenEndOfFile);
     switch (type) {
       case TRecordType::kData:
         if (count > 0) {
           const std::uint64_t first = FPlacement.At(address, 0);
           const std::uint64_t last = FPlacement.At(address, count - 1);
-          if (first < FPreviousEnd) ++FMap.out_of_order;
-          if (Fill(FFilled, FPlacement, first, last)) ++FMap.overlapping;
+          if (first < FPreviousEnd) {
+            ++FMap.out_of_order;
+            First(FMap.first_out_of_order_line, line);
+          }
+          const std::uint64_t again = Fill(FFilled, FPlacement, first, last);
+          if (again != TFilled::kNone) {
+            if (FMap.overlapping++ == 0) {
+              FMap.first_overlap_line = line;
+              FMap.first_overlap_address = again;
+            }
+          }
           FPreviousEnd = last + 1;
         }
         break;
@@ -134,12 +240,16 @@ class TMapper {
         FSeenEndOfFile = true;
         break;
       case TRecordType::kExtendedSegmentAddress:
-        if (count == 2)
+        if (count == 2) {
           FPlacement = {false, std::uint64_t{BigEndianWord(bytes)} << 4};
+          FSegmentBase = FPlacement.base;
+        }
         break;
       case TRecordType::kExtendedLinearAddress:
-        if (count == 2)
+        if (count == 2) {
           FPlacement = {true, std::uint64_t{BigEndianWord(bytes)} << 16};
+          FLinearBase = FPlacement.base;
+        }
         break;
       case TRecordType::kStartSegmentAddress:
       case TRecordType::kStartLinearAddress:
@@ -148,14 +258,27 @@ class TMapper {
     }
   }
 
-  std::vector<TAddressRange> Ranges() const { return FFilled.Ranges(); }
+  // The ranges and the verdict, once every record is noted.
+  void Finish() {
+    FMap.ranges = FFilled.Ranges();
+    FMap.verdict = FVerdict.Verdict();
+  }
 
  private:
+  static void First(std::uint64_t& finding, std::uint64_t line) {
+    if (finding == 0) finding = line;
+  }
+
   TRecordMap& FMap;
   TFilled FFilled;
   TPlacement FPlacement;
   std::uint64_t FPreviousEnd = 0;
   bool FSeenEndOfFile = false;
+  // objcopy adds the last extended segment address and the last extended
+  // linear address, each kept until one of its own kind replaces it.
+  std::uint64_t FSegmentBase = 0;
+  std::uint64_t FLinearBase = 0;
+  TVerdictFinder FVerdict;
 };
 
 // The type a record's number names, any other counted as kOther.
@@ -214,7 +337,7 @@ TRecordMap MapRecords(THexSource& source) {
   } catch (const Exception& failure) {
     map.failure = failure.Message();
   }
-  map.ranges = mapper.Ranges();
+  mapper.Finish();
   return map;
 }
 
@@ -246,6 +369,25 @@ std::string RecordMapJson(const TRecordMap& map) {
   AppendNumber(json, "overlapping", map.overlapping);
   AppendNumber(json, "afterEndOfFile", map.after_end_of_file);
   AppendNumber(json, "gaps", map.ranges.empty() ? 0 : map.ranges.size() - 1);
+  AppendNumber(json, "firstOutOfOrderLine", map.first_out_of_order_line);
+  AppendNumber(json, "firstOverlapLine", map.first_overlap_line);
+  AppendNumber(json, "firstOverlapAddress", map.first_overlap_address);
+  AppendNumber(json, "firstAfterEndOfFileLine",
+               map.first_after_end_of_file_line);
+  AppendNumber(json, "firstOtherBytesLine", map.first_other_bytes_line);
+  json += "\"firstGap\":";
+  json += map.ranges.size() < 2
+              ? std::string("null")
+              : '[' + std::to_string(map.ranges[0].end) + ',' +
+                    std::to_string(map.ranges[1].first) + ']';
+  const TVerdict& verdict = map.verdict;
+  json += std::string(",\"verdict\":{\"equal\":") +
+          (verdict.equal ? "true" : "false") + ',';
+  AppendNumber(json, "offset", verdict.offset);
+  AppendNumber(json, "line", verdict.line);
+  json += "\"why\":" +
+          JsonString(kDifferenceNames[static_cast<std::size_t>(verdict.why)]) +
+          "},";
   json += "\"ranges\":[";
   for (std::size_t i = 0; i < map.ranges.size(); ++i) {
     if (i > 0) json += ',';

@@ -27,6 +27,20 @@ export class QuarnelError extends Error {
  */
 export function convert(bytes: HexInput, options?: ConvertOptions): Promise<Uint8Array>;
 
+/**
+ * Whether the image (every record's bytes in file order) is the image
+ * placed by address, as `objcopy -I ihex -O binary` writes it; where not,
+ * the first offset at which the two take their bytes from different places
+ * (as a rule the first at which the bytes differ), the line of the record
+ * that makes them part there, and why.
+ */
+export interface Verdict {
+  equal: boolean;
+  offset: number;
+  line: number;
+  why: "none" | "not data" | "after end of file" | "gap" | "out of order" | "below the first" | "overlap";
+}
+
 /** The records of a file, as the web page's map shows them. */
 export interface RecordMap {
   /** Records of each type by its name, in the types' order (00 to 05, then "other types" for every other type). */
@@ -44,6 +58,17 @@ export interface RecordMap {
   afterEndOfFile: number;
   /** Gaps between the address ranges. */
   gaps: number;
+  /** The lines (from 1; 0 where there is none) of the first record out of order, overlapping, after the end-of-file record, and not a data record but with bytes. */
+  firstOutOfOrderLine: number;
+  firstOverlapLine: number;
+  /** The first address that the first overlapping record fills again. */
+  firstOverlapAddress: number;
+  firstAfterEndOfFileLine: number;
+  firstOtherBytesLine: number;
+  /** The first gap's addresses, [first, end), or null. */
+  firstGap: [number, number] | null;
+  /** Whether the image is the one placed by address that `objcopy -I ihex -O binary` writes. */
+  verdict: Verdict;
   /** The addresses the data records fill, [first, end) each, ascending. */
   ranges: Array<[number, number]>;
   /** The reader's message where the file has a fault (the map then holds the records before it), else "". */

@@ -14,6 +14,7 @@ import argparse
 import json
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -93,6 +94,27 @@ NAMED = [
     ("Ctrl-Z ends the input quietly",
      crlf(data(0, 4)) + b"\x1A" + crlf(data(4, 4)),
      {"records": 1, "failure": ""}),
+    ("a file for a part at 0x08000000 differs from objcopy's image at once, by its address record",
+     crlf(record(b"\x08\x00", 0, LINEAR), data(0, 16), data(16, 16), END),
+     {"verdict": {"equal": False, "offset": 0, "line": 1, "why": "not data"}, "firstOtherBytesLine": 1}),
+    ("data records in order, one after the other, are objcopy's image",
+     crlf(data(0x100, 16), data(0x110, 4), END),
+     {"verdict": {"equal": True, "offset": 0, "line": 0, "why": "none"}}),
+    ("a gap: objcopy fills it, quarnel's image goes on with the next record",
+     crlf(data(0x100, 4), data(0x108, 4), END),
+     {"verdict": {"equal": False, "offset": 4, "line": 2, "why": "gap"}, "firstGap": [0x104, 0x108]}),
+    ("a record below the first: objcopy's image starts with it",
+     crlf(data(0x100, 4), data(0x104, 4), data(0x80, 4), END),
+     {"verdict": {"equal": False, "offset": 0, "line": 3, "why": "below the first"},
+      "firstOutOfOrderLine": 3}),
+    ("a later record over placed bytes: objcopy keeps the last one's",
+     crlf(data(0x100, 8), data(0x108, 8), data(0x104, 2), data(0x104, 1), END),
+     {"verdict": {"equal": False, "offset": 4, "line": 4, "why": "overlap"},
+      "firstOverlapLine": 3, "firstOverlapAddress": 0x104}),
+    ("a record after the end-of-file record: objcopy leaves it out",
+     crlf(data(0, 4), END, data(4, 4)),
+     {"verdict": {"equal": False, "offset": 4, "line": 3, "why": "after end of file"},
+      "firstAfterEndOfFileLine": 3}),
     ("a line of another kind",
      crlf(data(0, 4)) + b"\r\n",
      {"records": 1, "failure": "Invalid hex file or file corrupted"}),
@@ -195,6 +217,76 @@ def mapped(tool, texts, directory):
     return maps
 
 
+def objcopy_file(rng):
+    """A file that objcopy converts, its addresses near each other: data
+    records of every count, in order, out of order, overlapping, with gaps,
+    under segment and linear bases of two bytes, start address records,
+    records after the end-of-file record."""
+    lines, address = [], rng.randrange(0x40)
+    for _ in range(rng.randrange(1, 24)):
+        roll = rng.random()
+        if roll < 0.1:
+            kind = rng.choice([SEGMENT, LINEAR])
+            lines.append(record(bytes([0, rng.choice([0, 0, 1])]), 0, kind))
+        elif roll < 0.15:
+            lines.append(record(bytes(rng.randrange(256) for _ in range(4)), 0,
+                                rng.choice([record_map_model.START_SEGMENT_ADDRESS,
+                                            record_map_model.START_LINEAR_ADDRESS])))
+        elif roll < 0.18:
+            lines.append(END)
+        else:
+            count = rng.choice([16, 16, 1, 2, 3, 8, 0, rng.randrange(17)])
+            # Small repeated values, so that bytes from different places
+            # are sometimes the same.
+            fill = bytes(rng.choice([0, 0, 1, rng.randrange(256)]) for _ in range(count))
+            lines.append(record(fill, address & 0xFFFF))
+            address = rng.choice([address + count] * 6 + [address + count + rng.randrange(1, 9),
+                                                          max(address - rng.randrange(1, 20), 0),
+                                                          rng.randrange(0x100)])
+    return crlf(*lines)
+
+
+def against_objcopy(files, maps, directory):
+    """On every file that objcopy converts: the model's placed image is the
+    bytes objcopy writes, and the map's verdict holds to them: "equal" only
+    where quarnel's image is those bytes; elsewhere they agree up to the
+    verdict's offset, and differ there unless the two bytes there happen
+    to be the same (the verdict names where the bytes come from different
+    places). Returns the problems, and counts of what was seen."""
+    problems, seen = [], {"converted": 0, "equal": 0, "same byte at the offset": 0,
+                          "same bytes from other places": 0}
+    for (name, text), got in zip(files, maps):
+        joined, expected = record_map_model.images(text, 1 << 20)
+        if joined is None or expected is None:
+            continue
+        source, out = os.path.join(directory, "in.hex"), os.path.join(directory, "out.bin")
+        with open(source, "wb") as f:
+            f.write(text)
+        if subprocess.run(["objcopy", "-I", "ihex", "-O", "binary", source, out],
+                          capture_output=True).returncode != 0:
+            continue
+        seen["converted"] += 1
+        with open(out, "rb") as f:
+            written = f.read()
+        verdict = got["verdict"]
+        offset = verdict["offset"]
+        if written != expected:
+            problems.append("%s: objcopy writes %r, the model %r" % (name, written[:40], expected[:40]))
+        elif verdict["equal"]:
+            seen["equal"] += 1
+            if joined != written:
+                problems.append("%s: \"equal\", but objcopy writes %r, quarnel %r"
+                                % (name, written[:40], joined[:40]))
+        elif joined == written:
+            seen["same bytes from other places"] += 1
+        elif joined[:offset] != written[:offset]:
+            problems.append("%s: they part at %d, but objcopy writes %r, quarnel %r"
+                            % (name, offset, written[:40], joined[:40]))
+        elif offset < min(len(joined), len(written)) and joined[offset] == written[offset]:
+            seen["same byte at the offset"] += 1
+    return problems, seen
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--map-records", required=True, help="the native map's printer")
@@ -204,7 +296,8 @@ def main():
     rng = random.Random(options.seed)
     named = [(name, text) for name, text, _ in NAMED]
     inputs = named + list(fixtures()) + [
-        ("generated file %d" % i, random_file(rng)) for i in range(options.files)]
+        ("generated file %d" % i, random_file(rng)) for i in range(options.files)] + [
+        ("objcopy's kind of file %d" % i, objcopy_file(rng)) for i in range(options.files // 4)]
     problems = []
     for name, text, pinned in NAMED:
         expected = record_map_model.model(text)
@@ -213,6 +306,12 @@ def main():
                 problems.append("%s: the model gives %s %r, the case %r" % (name, field, expected[field], figure))
     with tempfile.TemporaryDirectory(prefix="quarnel-map-") as directory:
         maps = mapped(os.path.abspath(options.map_records), [text for _, text in inputs], directory)
+        if shutil.which("objcopy"):
+            found, seen = against_objcopy(inputs, maps, directory)
+            problems += found
+            print("against objcopy: %s" % ", ".join("%s %d" % item for item in seen.items()))
+        else:
+            print("skip against_objcopy: no objcopy here")
     for (name, text), got in zip(inputs, maps):
         expected = record_map_model.model(text)
         for field in expected:

@@ -97,8 +97,16 @@ def model(data):
     filled = set()  # every address a data record filled
     linear = False  # the last extended address record was a linear one
     base = 0
+    objcopy_bases = {EXTENDED_SEGMENT_ADDRESS: 0, EXTENDED_LINEAR_ADDRESS: 0}
     previous_end = 0
     seen_end = False
+    firsts = dict.fromkeys(["firstOutOfOrderLine", "firstOverlapLine", "firstOverlapAddress",
+                            "firstAfterEndOfFileLine", "firstOtherBytesLine"], 0)
+    # Each record: its line, kind, whether it follows the end-of-file record,
+    # its address as objcopy takes it and its count of bytes.
+    kept = []
+    sources = []  # quarnel's image: for each byte, (line, index in its record)
+    placed = {}  # objcopy's image: for each address, (line, index), the later over the earlier
     try:
         for line in lines(data):
             record = decode(line)
@@ -107,25 +115,43 @@ def model(data):
                 kind = OTHER
             records += 1
             after_end += seen_end
+            if seen_end and not firsts["firstAfterEndOfFileLine"]:
+                firsts["firstAfterEndOfFileLine"] = records
             by_type[min(kind, OTHER)] += 1
             image += len(record)
             if kind != DATA:
                 other_bytes += len(record)
+                if record and not firsts["firstOtherBytesLine"]:
+                    firsts["firstOtherBytesLine"] = records
+            objcopy_address = sum(objcopy_bases.values()) + (address or 0)
+            kept.append((records, min(kind, OTHER), seen_end, objcopy_address, len(record)))
+            sources += [(records, i) for i in range(len(record))]
+            if kind == DATA and not seen_end:
+                # objcopy: no address wraps.
+                placed.update((objcopy_address + i, (records, i)) for i in range(len(record)))
             if kind == DATA and record:
                 if linear:
                     places = [(base + address + i) % (1 << 32) for i in range(len(record))]
                 else:
                     places = [base + (address + i) % 0x10000 for i in range(len(record))]
-                out_of_order += places[0] < previous_end
-                overlapping += any(place in filled for place in places)
+                if places[0] < previous_end:
+                    out_of_order += 1
+                    firsts["firstOutOfOrderLine"] = firsts["firstOutOfOrderLine"] or records
+                again = [place for place in places if place in filled]
+                if again:
+                    overlapping += 1
+                    if not firsts["firstOverlapLine"]:
+                        firsts["firstOverlapLine"], firsts["firstOverlapAddress"] = records, again[0]
                 filled.update(places)
                 previous_end = places[-1] + 1
             elif kind == END_OF_FILE:
                 seen_end = True
             elif kind == EXTENDED_SEGMENT_ADDRESS and len(record) == 2:
                 linear, base = False, (record[0] << 8 | record[1]) * 16
+                objcopy_bases[kind] = base
             elif kind == EXTENDED_LINEAR_ADDRESS and len(record) == 2:
                 linear, base = True, (record[0] << 8 | record[1]) << 16
+                objcopy_bases[kind] = base
     except Fault as fault:
         failure = str(fault)
     ranges = []
@@ -134,7 +160,7 @@ def model(data):
             ranges[-1][1] += 1
         else:
             ranges.append([place, place + 1])
-    return {
+    return dict({
         "recordsByType": dict(zip(TYPE_NAMES, by_type)),
         "records": records,
         "imageBytes": image,
@@ -143,6 +169,67 @@ def model(data):
         "overlapping": overlapping,
         "afterEndOfFile": after_end,
         "gaps": max(len(ranges) - 1, 0),
+        "firstGap": [ranges[0][1], ranges[1][0]] if len(ranges) > 1 else None,
+        "verdict": verdict(kept, sources, placed),
         "ranges": ranges,
         "failure": failure,
-    }
+    }, **firsts)
+
+
+def verdict(kept, sources, placed):
+    """Whether quarnel's image (`sources`: the line and index of each of its
+    bytes) is objcopy's (`placed`: the same, by address); where not, the
+    first offset whose bytes come from different places, and why."""
+    low = min(placed) if placed else 0
+    span = max(placed) + 1 - low if placed else 0
+    offset = next((k for k in range(min(len(sources), span)) if sources[k] != placed.get(low + k)),
+                  min(len(sources), span))
+    if offset == len(sources) == span:
+        return {"equal": True, "offset": 0, "line": 0, "why": "none"}
+    record = {line: (kind, after_end, address) for line, kind, after_end, address, _ in kept}
+    first_kind, first_after_end, first_address = record[sources[0][0]]
+    below = [line for line, kind, after_end, address, count in kept
+             if kind == DATA and not after_end and count and address < first_address]
+    line, index = sources[offset]  # quarnel's image never ends first
+    kind, after_end, address = record[line]
+    if first_kind == DATA and not first_after_end and below:
+        why, line = "below the first", below[0]
+    elif kind != DATA or after_end:
+        why = "after end of file" if kind == DATA else "not data"
+    elif address + index == low + offset:
+        # Its byte is where objcopy places it, but a later record's is there.
+        why, line = "overlap", placed[low + offset][0]
+    else:
+        why = "gap" if address > low + offset else "out of order"
+    return {"equal": False, "offset": offset, "line": line, "why": why}
+
+
+def images(data, largest):
+    """quarnel's image of `data` (every record's bytes in file order) and
+    the image placed by address as objcopy writes it (the data records
+    before the end-of-file record, no address wrapped, a later byte over an
+    earlier one, gaps of 0x00), or None for that one where it would be
+    longer than `largest`, and for both where the file has a fault."""
+    joined, placed, bases = b"", {}, {EXTENDED_SEGMENT_ADDRESS: 0, EXTENDED_LINEAR_ADDRESS: 0}
+    seen_end = False
+    try:
+        for line in lines(data):
+            record = decode(line)
+            joined += record
+            kind = whole(line, 7, 2)
+            if kind == DATA and not seen_end:
+                base = sum(bases.values())
+                placed.update((base + value(line, 3, 4) + i, byte) for i, byte in enumerate(record))
+            elif kind == END_OF_FILE:
+                seen_end = True
+            elif kind in bases and len(record) == 2:
+                # objcopy adds the last of each kind.
+                bases[kind] = (record[0] << 8 | record[1]) << (4 if kind == EXTENDED_SEGMENT_ADDRESS else 16)
+    except Fault:
+        return None, None
+    if not placed:
+        return joined, b""
+    low, end = min(placed), max(placed) + 1
+    if end - low > largest:
+        return joined, None
+    return joined, bytes(placed.get(address, 0) for address in range(low, end))

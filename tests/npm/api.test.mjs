@@ -102,6 +102,13 @@ test("the map of a file whose records are out of order", async () => {
     overlapping: 0,
     afterEndOfFile: 0,
     gaps: 1,
+    firstOutOfOrderLine: 3,
+    firstOverlapLine: 0,
+    firstOverlapAddress: 0,
+    firstAfterEndOfFileLine: 0,
+    firstOtherBytesLine: 1,
+    firstGap: [0x08000004, 0x08000010],
+    verdict: { equal: false, offset: 0, line: 1, why: "not data" },
     ranges: [[0x08000000, 0x08000004], [0x08000010, 0x08000014]],
     failure: "",
   });

@@ -19,6 +19,7 @@
 #include "tests/support/failure_texts.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_decoder.h"
+#include "ucommon/record_map.h"
 
 namespace {
 
@@ -289,6 +290,21 @@ TEST(MessageDocs, EveryErrnoRowHasItsRowInFailuresMd) {
     EXPECT_TRUE(found) << errno_row.name << " has no row reading "
                        << MessageOfIoFailure(errno_row.failure);
   }
+}
+
+// The npm package's declarations name the verdict's reasons as the map's
+// JSON gives them, in their order.
+TEST(MessageDocs, TheDeclarationsNameEveryReasonOfTheVerdict) {
+  std::string reasons;
+  for (std::string_view name : kDifferenceNames) {
+    if (!reasons.empty()) reasons += " | ";
+    reasons += '"';
+    reasons += name;
+    reasons += '"';
+  }
+  EXPECT_NE(SourceFile("npm/lib/index.d.ts").find("  why: " + reasons + ";\n"),
+            std::string::npos)
+      << reasons;
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ TEST(RecordMapJson, AllFigures) {
             "\"other types\":0},\"records\":3,"
             "\"imageBytes\":4,\"bytesOfOtherTypes\":0,\"outOfOrder\":1,"
             "\"overlapping\":0,\"afterEndOfFile\":0,\"gaps\":1,"
+            "\"firstOutOfOrderLine\":2,\"firstOverlapLine\":0,"
+            "\"firstOverlapAddress\":0,\"firstAfterEndOfFileLine\":0,"
+            "\"firstOtherBytesLine\":0,\"firstGap\":[2,16],"
+            "\"verdict\":{\"equal\":false,\"offset\":0,\"line\":2,"
+            "\"why\":\"below the first\"},"
             "\"ranges\":[[0,2],[16,18]],\"failure\":\"\"}");
 }
 

@@ -283,12 +283,15 @@ def main():
                         driver.save_screenshot(options.screenshot)
                     figures = driver.execute_script(
                         "return document.getElementById('map').textContent;")
-                    for figure in ["the one before them: 2.", "an earlier one filled: 1.",
-                                   "address ranges: 2 ", "0x04000000 to 0x0400001F",
+                    for figure in ["the one before them: 2 (the first on line 3).",
+                                   "an earlier one filled: 1 (the first on line 4), at 0x04000008.",
+                                   "address ranges: 2 (the image has no bytes for them; "
+                                   "the first from 0x04000020 to 0x040000FF).", "0x04000000 to 0x0400001F",
                                    "0x04000100 to 0x04000103", "0x04000200 to 0x04000201",
-                                   "end-of-file record, read all the same: 1.",
-                                   "joined to the image: 2.", "records7",
-                                   "The image: 48 bytes"]:
+                                   "end-of-file record, read all the same: 1 (the first on line 7).",
+                                   "joined to the image: 2 (the first on line 1).", "records7",
+                                   "The image: 48 bytes",
+                                   "they part at offset 0, where line 1 is not a data record"]:
                         if figure not in figures:
                             problems.append("out_of_order.hex: the map lacks %r in %r"
                                             % (figure, figures[:400]))
