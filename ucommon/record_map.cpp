@@ -79,6 +79,46 @@ class TFilled {
   std::map<std::uint64_t, std::uint64_t>::iterator FLast = FRanges.end();
 };
 
+// Which line filled each address, kept until the first overlap needs it:
+// pieces of records on lines one after the other, of one length each, one
+// after the other by address, so that the usual file keeps a few.
+class TFillers {
+ public:
+  void Add(std::uint64_t first, std::uint64_t end, std::uint64_t line) {
+    const std::uint64_t length = end - first;
+    if (!FPieces.empty()) {
+      TPiece& last = FPieces.back();
+      if (last.length == length && last.line + last.records == line &&
+          last.first + last.records * length == first) {
+        ++last.records;
+        return;
+      }
+    }
+    FPieces.push_back({first, length, line, 1});
+  }
+
+  // The line that filled `address` (0 where none did).
+  std::uint64_t LineOf(std::uint64_t address) const {
+    for (const TPiece& piece : FPieces) {
+      if (address >= piece.first &&
+          address - piece.first < piece.records * piece.length)
+        return piece.line + (address - piece.first) / piece.length;
+    }
+    return 0;
+  }
+
+  void Clear() { FPieces = {}; }
+
+ private:
+  struct TPiece {
+    std::uint64_t first;
+    std::uint64_t length;  // of each record
+    std::uint64_t line;    // of the first
+    std::uint64_t records;
+  };
+  std::vector<TPiece> FPieces;
+};
+
 // Where the data of a record goes, by the last extended address record:
 // under a segment base (and with none) the offset wraps at the segment's
 // 64 KiB, under a linear base the address wraps at 4 GiB.
@@ -227,10 +267,18 @@ class TMapper {
             First(FMap.first_out_of_order_line, line);
           }
           const std::uint64_t again = Fill(FFilled, FPlacement, first, last);
-          if (again != TFilled::kNone) {
-            if (FMap.overlapping++ == 0) {
-              FMap.first_overlap_line = line;
-              FMap.first_overlap_address = again;
+          if (again != TFilled::kNone && FMap.overlapping++ == 0) {
+            FMap.first_overlap_line = line;
+            FMap.first_overlap_address = again;
+            FMap.first_overlap_earlier_line = FFillers.LineOf(again);
+            FFillers.Clear();  // needed no more
+          }
+          if (FMap.overlapping == 0) {
+            if (last >= first) {
+              FFillers.Add(first, last + 1, line);
+            } else {
+              FFillers.Add(first, FPlacement.High(), line);
+              FFillers.Add(FPlacement.Low(), last + 1, line);
             }
           }
           FPreviousEnd = last + 1;
@@ -271,6 +319,7 @@ class TMapper {
 
   TRecordMap& FMap;
   TFilled FFilled;
+  TFillers FFillers;
   TPlacement FPlacement;
   std::uint64_t FPreviousEnd = 0;
   bool FSeenEndOfFile = false;
@@ -372,6 +421,7 @@ std::string RecordMapJson(const TRecordMap& map) {
   AppendNumber(json, "firstOutOfOrderLine", map.first_out_of_order_line);
   AppendNumber(json, "firstOverlapLine", map.first_overlap_line);
   AppendNumber(json, "firstOverlapAddress", map.first_overlap_address);
+  AppendNumber(json, "firstOverlapEarlierLine", map.first_overlap_earlier_line);
   AppendNumber(json, "firstAfterEndOfFileLine",
                map.first_after_end_of_file_line);
   AppendNumber(json, "firstOtherBytesLine", map.first_other_bytes_line);

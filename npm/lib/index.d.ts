@@ -61,8 +61,9 @@ export interface RecordMap {
   /** The lines (from 1; 0 where there is none) of the first record out of order, overlapping, after the end-of-file record, and not a data record but with bytes. */
   firstOutOfOrderLine: number;
   firstOverlapLine: number;
-  /** The first address that the first overlapping record fills again. */
+  /** The first address that the first overlapping record fills again, and the line of the record that filled it before. */
   firstOverlapAddress: number;
+  firstOverlapEarlierLine: number;
   firstAfterEndOfFileLine: number;
   firstOtherBytesLine: number;
   /** The first gap's addresses, [first, end), or null. */

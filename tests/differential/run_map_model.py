@@ -110,7 +110,7 @@ NAMED = [
     ("a later record over placed bytes: objcopy keeps the last one's",
      crlf(data(0x100, 8), data(0x108, 8), data(0x104, 2), data(0x104, 1), END),
      {"verdict": {"equal": False, "offset": 4, "line": 4, "why": "overlap"},
-      "firstOverlapLine": 3, "firstOverlapAddress": 0x104}),
+      "firstOverlapLine": 3, "firstOverlapAddress": 0x104, "firstOverlapEarlierLine": 1}),
     ("a record after the end-of-file record: objcopy leaves it out",
      crlf(data(0, 4), END, data(4, 4)),
      {"verdict": {"equal": False, "offset": 4, "line": 3, "why": "after end of file"},

@@ -101,7 +101,9 @@ def model(data):
     previous_end = 0
     seen_end = False
     firsts = dict.fromkeys(["firstOutOfOrderLine", "firstOverlapLine", "firstOverlapAddress",
-                            "firstAfterEndOfFileLine", "firstOtherBytesLine"], 0)
+                            "firstOverlapEarlierLine", "firstAfterEndOfFileLine",
+                            "firstOtherBytesLine"], 0)
+    filler = {}  # the line that first filled each address
     # Each record: its line, kind, whether it follows the end-of-file record,
     # its address as objcopy takes it and its count of bytes.
     kept = []
@@ -142,6 +144,9 @@ def model(data):
                     overlapping += 1
                     if not firsts["firstOverlapLine"]:
                         firsts["firstOverlapLine"], firsts["firstOverlapAddress"] = records, again[0]
+                        firsts["firstOverlapEarlierLine"] = filler[again[0]]
+                for place in places:
+                    filler.setdefault(place, records)
                 filled.update(places)
                 previous_end = places[-1] + 1
             elif kind == END_OF_FILE:

@@ -105,6 +105,7 @@ test("the map of a file whose records are out of order", async () => {
     firstOutOfOrderLine: 3,
     firstOverlapLine: 0,
     firstOverlapAddress: 0,
+    firstOverlapEarlierLine: 0,
     firstAfterEndOfFileLine: 0,
     firstOtherBytesLine: 1,
     firstGap: [0x08000004, 0x08000010],

@@ -284,7 +284,7 @@ def main():
                     figures = driver.execute_script(
                         "return document.getElementById('map').textContent;")
                     for figure in ["the one before them: 2 (the first on line 3).",
-                                   "an earlier one filled: 1 (the first on line 4), at 0x04000008.",
+                                   "an earlier one filled: 1 (the first on line 4, at 0x04000008, which line 3 filled).",
                                    "address ranges: 2 (the image has no bytes for them; "
                                    "the first from 0x04000020 to 0x040000FF).", "0x04000000 to 0x0400001F",
                                    "0x04000100 to 0x04000103", "0x04000200 to 0x04000201",
