@@ -25,16 +25,20 @@ void LoadHexFile(const std::string& path, TBinaryCollection& image) {
   file.Close();
 }
 
-std::string MapHexFileJson(const std::string& path) {
+TRecordMap MapHexFile(const std::string& path) {
   try {
     TInputFile file(path);
     TFileSource source(file);
-    std::string json = RecordMapJson(MapRecords(source));
+    TRecordMap map = MapRecords(source);
     file.Close();
-    return json;
+    return map;
   } catch (const Exception& failure) {
     TRecordMap map;
     map.failure = failure.Message();
-    return RecordMapJson(map);
+    return map;
   }
+}
+
+std::string MapHexFileJson(const std::string& path) {
+  return RecordMapJson(MapHexFile(path));
 }

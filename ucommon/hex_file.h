@@ -6,6 +6,7 @@
 #include "runtime/files.h"
 #include "ucommon/binary_collection.h"
 #include "ucommon/hex_source.h"
+#include "ucommon/record_map.h"
 
 // The reader's source over an open input file.
 class TFileSource : public THexSource {
@@ -22,7 +23,10 @@ class TFileSource : public THexSource {
 // sized from the file once, so the text is never held whole.
 void LoadHexFile(const std::string& path, TBinaryCollection& image);
 
-// The map of the records of the file at `path` (record_map.h) as JSON; a
-// file that cannot be opened or read gives a map of no records with the
-// failure's message.
+// The map of the records of the file at `path` (record_map.h); a file that
+// cannot be opened or read gives a map of the records read before (none
+// where it could not be opened) with the failure's message.
+TRecordMap MapHexFile(const std::string& path);
+
+// The same as JSON (RecordMapJson).
 std::string MapHexFileJson(const std::string& path);

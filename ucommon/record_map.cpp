@@ -360,6 +360,31 @@ std::size_t NoteRun(std::string_view text, TMapper& mapper) {
 
 }  // namespace
 
+std::string VerdictSentence(const TVerdict& verdict) {
+  if (verdict.equal) {
+    return "The image is the one placed by address: objcopy -O binary "
+           "writes the same bytes.";
+  }
+  // What the record on the verdict's line does, by the reason.
+  static constexpr std::string_view kDoes[] = {
+      "",
+      "is not a data record, and its bytes join the image",
+      "is a data record after the end-of-file record, which objcopy leaves "
+      "out",
+      "starts above where the record before it ended",
+      "starts below where the record before it ended",
+      "places bytes below the first record, where the placed image starts",
+      "fills again bytes placed before it, and the placed image keeps its "
+      "bytes",
+  };
+  static_assert(std::size(kDoes) == std::size(kDifferenceNames));
+  return "The image is not the one placed by address (what objcopy -O "
+         "binary writes): they part at offset " +
+         std::to_string(verdict.offset) + ", where line " +
+         std::to_string(verdict.line) + ' ' +
+         std::string(kDoes[static_cast<std::size_t>(verdict.why)]) + '.';
+}
+
 TRecordMap MapRecords(THexSource& source) {
   TRecordMap map;
   TLineScanner scanner(source);
@@ -437,7 +462,7 @@ std::string RecordMapJson(const TRecordMap& map) {
   AppendNumber(json, "line", verdict.line);
   json += "\"why\":" +
           JsonString(kDifferenceNames[static_cast<std::size_t>(verdict.why)]) +
-          "},";
+          ",\"sentence\":" + JsonString(VerdictSentence(verdict)) + "},";
   json += "\"ranges\":[";
   for (std::size_t i = 0; i < map.ranges.size(); ++i) {
     if (i > 0) json += ',';

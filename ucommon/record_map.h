@@ -106,6 +106,9 @@ struct TRecordMap {
   std::string failure;
 };
 
+// The verdict in one sentence, as the page and quarnel-map say it.
+std::string VerdictSentence(const TVerdict& verdict);
+
 // Reads the records of `source` as LoadHexImage does (to its end or a
 // Ctrl-Z, stopping at the first faulty line) and maps them.
 TRecordMap MapRecords(THexSource& source);
@@ -114,5 +117,6 @@ TRecordMap MapRecords(THexSource& source);
 // fields spelt as JavaScript spells names ("imageBytes", "outOfOrder"):
 // "recordsByType" holds the count of each type by its name, in the types'
 // order; "firstGap" the first gap's [first, end) addresses, or null; and
-// "verdict" its "equal", "offset", "line" and "why" (by its name).
+// "verdict" its "equal", "offset", "line", "why" (by its name) and
+// "sentence" (VerdictSentence).
 std::string RecordMapJson(const TRecordMap& map);

@@ -39,6 +39,8 @@ export interface Verdict {
   offset: number;
   line: number;
   why: "none" | "not data" | "after end of file" | "gap" | "out of order" | "below the first" | "overlap";
+  /** The verdict in one sentence, as the page and quarnel-map say it. */
+  sentence: string;
 }
 
 /** The records of a file, as the web page's map shows them. */

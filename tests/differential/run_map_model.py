@@ -314,6 +314,8 @@ def main():
             print("skip against_objcopy: no objcopy here")
     for (name, text), got in zip(inputs, maps):
         expected = record_map_model.model(text)
+        # Its sentence is the program's own text, tested by the unit tests.
+        got["verdict"].pop("sentence", None)
         for field in expected:
             if got.get(field) != expected[field]:
                 problems.append("%s: %s is %r, the model's %r\n  file: %s"

@@ -109,7 +109,11 @@ test("the map of a file whose records are out of order", async () => {
     firstAfterEndOfFileLine: 0,
     firstOtherBytesLine: 1,
     firstGap: [0x08000004, 0x08000010],
-    verdict: { equal: false, offset: 0, line: 1, why: "not data" },
+    verdict: {
+      equal: false, offset: 0, line: 1, why: "not data",
+      sentence: "The image is not the one placed by address (what objcopy -O binary writes): " +
+        "they part at offset 0, where line 1 is not a data record, and its bytes join the image.",
+    },
     ranges: [[0x08000000, 0x08000004], [0x08000010, 0x08000014]],
     failure: "",
   });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,24 @@ TEST(MapRecords, StopsWhereTheReaderStops) {
   EXPECT_EQ(map.records, 1u);
 }
 
+// Each reason has a sentence of its own, which names the offset and the
+// line.
+TEST(VerdictSentence, SaysEachReason) {
+  EXPECT_EQ(VerdictSentence({}),
+            "The image is the one placed by address: objcopy -O binary writes "
+            "the same bytes.");
+  std::vector<std::string> sentences;
+  for (std::size_t why = 1; why < std::size(kDifferenceNames); ++why) {
+    const std::string sentence =
+        VerdictSentence({false, 12, 34, static_cast<TDifference>(why)});
+    EXPECT_NE(sentence.find("part at offset 12, where line 34 "),
+              std::string::npos)
+        << sentence;
+    EXPECT_EQ(std::count(sentences.begin(), sentences.end(), sentence), 0);
+    sentences.push_back(sentence);
+  }
+}
+
 TEST(RecordMapJson, AllFigures) {
   const std::string json =
       RecordMapJson(Map(Data(0x0010, 2) + Data(0x0000, 2) + kEnd));
@@ -131,7 +150,10 @@ TEST(RecordMapJson, AllFigures) {
             "\"firstAfterEndOfFileLine\":0,"
             "\"firstOtherBytesLine\":0,\"firstGap\":[2,16],"
             "\"verdict\":{\"equal\":false,\"offset\":0,\"line\":2,"
-            "\"why\":\"below the first\"},"
+            "\"why\":\"below the first\",\"sentence\":\"The image is not the "
+            "one placed by address (what objcopy -O binary writes): they part "
+            "at offset 0, where line 2 places bytes below the first record, "
+            "where the placed image starts.\"},"
             "\"ranges\":[[0,2],[16,18]],\"failure\":\"\"}");
 }
 

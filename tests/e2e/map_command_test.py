@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""quarnel-map end to end: its text and --json, its three exit statuses,
+its usage, files it cannot read (missing, a directory, a fault mid-file), a
+FIFO, an empty file, and standard output closed or full; with objcopy at
+hand, a file that objcopy writes from a binary placed at 0x08000000.
+
+  map_command_test.py --binary build/debug/quarnel-map
+                      [--runner "qemu-arm -L ..."] [--platform windows]
+"""
+
+import argparse
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
+import record_map_model  # noqa: E402
+
+record = cases.record
+END = b":00000001FF"
+LINEAR = record_map_model.EXTENDED_LINEAR_ADDRESS
+
+
+def crlf(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+FILES = {
+    "in_order.hex": crlf(record(bytes(range(16)), 0x100), record(b"\x10\x11", 0x110), END),
+    "for_a_part.hex": crlf(record(b"\x08\x00", 0, LINEAR), record(bytes(range(16)), 0), END),
+    "out_of_order.hex": crlf(record(b"\x01\x02\x03\x04", 0x10), record(b"\xAA\xBB", 0x12),
+                             record(b"\x05", 0x40), END, record(b"\x06", 0x41)),
+    "fault.hex": crlf(record(b"\x01", 0)) + b":0300300002337A1F\r\n",
+    "empty.hex": b"",
+}
+
+USAGE = (b"Usage: quarnel-map [--json] <input hex file>\n"
+         b"Says whether quarnel's image of the file (the data of every record\n"
+         b"joined in file order) is the image placed by address that\n"
+         b"objcopy -I ihex -O binary writes, where and why they part, and what\n"
+         b"the file holds.\n"
+         b"  --json   the map as JSON: the fields of the npm package's map()\n"
+         b"  --help   this text\n"
+         b"Exit status: 0 the two images are the same, 1 they differ, 2 the file\n"
+         b"has a fault or cannot be read.\n")
+
+OUT_OF_ORDER_TEXT = (
+    b"out_of_order.hex: The image is not the one placed by address (what objcopy -O binary "
+    b"writes): they part at offset 2, where line 2 fills again bytes placed before it, and "
+    b"the placed image keeps its bytes.\n"
+    b"records: 5\n"
+    b"  data: 4\n"
+    b"  end of file: 1\n"
+    b"image: 8 bytes, the data of every record joined in file order\n"
+    b"address ranges: 2\n"
+    b"  0x00000010 to 0x00000013, 4 bytes\n"
+    b"  0x00000040 to 0x00000041, 2 bytes\n"
+    b"out of order: 1 data record, the first on line 2\n"
+    b"overlapping: 1 data record, the first on line 2, at 0x00000012, which line 1 filled\n"
+    b"gaps: 1, the first from 0x00000014 to 0x0000003F\n"
+    b"after the end-of-file record: 1 record, the first on line 5\n")
+
+SAME = b"The image is the one placed by address: objcopy -O binary writes the same bytes."
+AT_ONCE = (b"they part at offset 0, where line 1 is not a data record, "
+           b"and its bytes join the image.")
+
+# Each case: its arguments, the status, and what standard output and
+# standard error must be (bytes: exactly; a function: it must hold).
+CASES = [
+    ("the text of a file out of order", ["out_of_order.hex"], 1, OUT_OF_ORDER_TEXT, b""),
+    ("data records in order are the placed image", ["in_order.hex"], 0,
+     lambda out: out.startswith(b"in_order.hex: " + SAME + b"\n"), b""),
+    ("an address record's bytes part them at once", ["for_a_part.hex"], 1,
+     lambda out: AT_ONCE in out.splitlines()[0], b""),
+    ("an empty file holds no records: its image is the placed one", ["empty.hex"], 0,
+     lambda out: b"records: 0\n" in out, b""),
+    ("--json gives the map's fields", ["--json", "out_of_order.hex"], 1,
+     lambda out: json.loads(out)["verdict"]["why"] == "overlap" and out.endswith(b"}\n"), b""),
+    ("--json after the file too", ["for_a_part.hex", "--json"], 1,
+     lambda out: json.loads(out)["firstOtherBytesLine"] == 1, b""),
+    ("-- ends the options", ["--", "in_order.hex"], 0, lambda out: SAME in out, b""),
+    ("a fault mid-file: the reader's message", ["fault.hex"], 2, b"",
+     b"quarnel-map: fault.hex: Checksum error 0x1E\n"),
+    ("a missing file", ["missing.hex"], 2, b"", b"quarnel-map: missing.hex: File not found\n"),
+    ("no file: the usage", [], 2, b"", USAGE),
+    ("two files: the usage", ["in_order.hex", "empty.hex"], 2, b"", USAGE),
+    ("an unknown option", ["-x", "in_order.hex"], 2, b"", b"quarnel-map: unknown option -x\n" + USAGE),
+    ("--help", ["--help"], 0, USAGE, b""),
+]
+
+
+def run(command, directory, **streams):
+    done = subprocess.run(command, cwd=directory, capture_output="stdout" not in streams,
+                          **streams)
+    return done.returncode, done.stdout or b"", done.stderr or b""
+
+
+def check(name, got, status, out, err):
+    problems = []
+    if got[0] != status:
+        problems.append("%s: status %d, not %d" % (name, got[0], status))
+    for stream, wanted, have in (("out", out, got[1]), ("err", err, got[2])):
+        if wanted is None:
+            continue
+        if callable(wanted) and not wanted(have) or not callable(wanted) and have != wanted:
+            problems.append("%s: standard %s is %r" % (name, stream, have[:300]))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--runner", default="")
+    parser.add_argument("--platform", default="posix")
+    options = parser.parse_args()
+    command = shlex.split(options.runner) + [os.path.abspath(options.binary)]
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="quarnel-map-") as directory:
+        for name, content in FILES.items():
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(content)
+        for name, args, status, out, err in CASES:
+            problems += check(name, run(command + args, directory), status, out, err)
+        if options.platform == "windows":
+            print("skip a directory, a FIFO, closed and full standard output: POSIX cases")
+        else:
+            os.mkdir(os.path.join(directory, "folder"))
+            problems += check("a directory", run(command + ["folder"], directory), 2, b"",
+                              b"quarnel-map: folder: Access denied\n")
+            fifo = os.path.join(directory, "fifo.hex")
+            os.mkfifo(fifo)
+            writer = subprocess.Popen(["sh", "-c", 'cat in_order.hex > fifo.hex'], cwd=directory)
+            problems += check("a FIFO", run(command + ["fifo.hex"], directory), 0,
+                              lambda out: SAME in out, b"")
+            writer.wait()
+            closed = subprocess.run(command + ["in_order.hex"], cwd=directory, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
+            problems += check("standard output closed", (closed.returncode, b"", closed.stderr), 2,
+                              None, b"quarnel-map: cannot write the map: Invalid file handle\n")
+            with open("/dev/full", "wb") as full:
+                problems += check("standard output full",
+                                  run(command + ["in_order.hex"], directory, stdout=full,
+                                      stderr=subprocess.PIPE), 2, None,
+                                  b"quarnel-map: cannot write the map: Disk Full\n")
+        objcopy = shutil.which("objcopy")
+        if objcopy and options.platform != "windows":
+            # objcopy's own file of a binary at 0x08000000: its first line is an
+            # extended linear address record.
+            with open(os.path.join(directory, "firmware.bin"), "wb") as f:
+                f.write(bytes(range(256)) * 64)
+            subprocess.run([objcopy, "-I", "binary", "-O", "ihex", "--change-addresses",
+                            "0x08000000", "firmware.bin", "objcopy.hex"], cwd=directory, check=True)
+            problems += check("objcopy's file for a part at 0x08000000",
+                              run(command + ["objcopy.hex"], directory), 1,
+                              lambda out: AT_ONCE in out.splitlines()[0], b"")
+        else:
+            print("skip objcopy's file: no objcopy here")
+    for problem in problems:
+        print("FAIL " + problem)
+    print("%d problems; %d cases" % (len(problems), len(CASES) + 5))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
