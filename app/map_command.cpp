@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "runtime/exceptions.h"
+#include "runtime/failures.h"
+#include "runtime/platform.h"
 #include "ucommon/hex_file.h"
 #include "ucommon/record_layout.h"
 
@@ -33,6 +36,15 @@ std::string Finding(std::uint64_t count, const char* what, std::uint64_t line) {
 }
 
 constexpr std::size_t kRangesShown = 32;
+
+// The program's own text for the failure `number` of a write.
+std::string WriteFailure(std::uint16_t number) {
+  try {
+    RaiseIoFailure(number, nullptr);
+  } catch (const Exception& failure) {
+    return failure.Message();
+  }
+}
 
 }  // namespace
 
@@ -115,4 +127,16 @@ TMapRun RunMap(const std::vector<std::string>& arguments) {
   }
   return {json ? RecordMapJson(map) + '\n' : MapText(files[0], map), "",
           map.verdict.equal ? kMapSame : kMapDiffers};
+}
+
+int MapMain(const std::vector<std::string>& arguments) {
+  TMapRun run = RunMap(arguments);
+  if (const std::uint16_t failed = platform::WriteAll(
+          platform::StandardOutput(), run.out.data(), run.out.size())) {
+    run.err +=
+        "quarnel-map: cannot write the map: " + WriteFailure(failed) + '\n';
+    run.status = kMapTrouble;
+  }
+  platform::WriteAll(platform::StandardError(), run.err.data(), run.err.size());
+  return run.status;
 }

@@ -33,3 +33,8 @@ struct TMapRun {
 // Runs the command on its arguments (the program's name not among them),
 // reading the file it names; writes nothing itself.
 TMapRun RunMap(const std::vector<std::string>& arguments);
+
+// The whole command: RunMap, its output written to standard output (a
+// failed write is a trouble of its own, said on standard error) and its
+// messages to standard error. Returns the exit status.
+int MapMain(const std::vector<std::string>& arguments);

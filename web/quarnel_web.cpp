@@ -1,9 +1,11 @@
 // The web page's entry: a run of the program, as the command line would
-// run it, on the file the page holds; the formats' table; and the map of
-// what the file holds. The page's worker calls these (see worker.js).
+// run it, on the file the page holds; the formats' table; the map of what
+// the file holds; and a run of quarnel-map. The page's worker and the npm
+// package call these (see worker.js and npm/lib/host.js).
 #include <string>
 #include <vector>
 
+#include "app/map_command.h"
 #include "app/quarnel_app.h"
 #include "runtime/exceptions.h"
 #include "runtime/standard_streams.h"
@@ -19,6 +21,12 @@ void StartOnce() {
   OpenStandardStreams();
   CreateHeapFailureObjects();
   started = true;
+}
+
+// quarnel-map's arguments, given one by one before its run.
+std::vector<std::string>& MapArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
 }
 
 }  // namespace
@@ -63,6 +71,21 @@ const char* quarnel_map(const char* path) {
   StartOnce();
   json = MapHexFileJson(path);
   return json.c_str();
+}
+
+// Adds an argument for the next run of quarnel_map_main.
+void quarnel_map_argument(const char* argument) {
+  MapArguments().emplace_back(argument);
+}
+
+// Runs quarnel-map with the arguments added since the last run, as the
+// command line `quarnel-map ...` would: its output and messages go to the
+// host's standard streams. Returns its exit status.
+int quarnel_map_main() {
+  StartOnce();
+  const std::vector<std::string> arguments = std::move(MapArguments());
+  MapArguments().clear();
+  return MapMain(arguments);
 }
 
 }  // extern "C"

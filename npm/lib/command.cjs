@@ -1,8 +1,9 @@
-// The quarnel command under node: `quarnel <input hex file> <output file>
-// [format specifier]`, as the native program runs it.
+// The commands under node: `quarnel <input hex file> <output file>
+// [format specifier]` and `quarnel-map [--json] <input hex file>`, as the
+// native programs run them.
 "use strict";
 
-const { moduleLoader, runProgram } = require("./host.cjs");
+const { moduleLoader, runProgram, runMapCommand } = require("./host.cjs");
 const { FileHost } = require("./file-host.cjs");
 
 // Runs the program with `args`; resolves to the exit status.
@@ -11,4 +12,10 @@ async function main(args) {
   return runProgram(instance, new FileHost(protocol), args).status;
 }
 
-module.exports = { main };
+// Runs quarnel-map with `args`; resolves to the exit status.
+async function mapMain(args) {
+  const { instance, protocol } = await moduleLoader(require("./quarnel-module.cjs"))();
+  return runMapCommand(instance, new FileHost(protocol), args);
+}
+
+module.exports = { main, mapMain };

@@ -137,6 +137,17 @@ function runProgram(instance, host, args) {
   return { status, message: host.message };
 }
 
+// Runs quarnel-map with `args`, as `quarnel-map args...` would, on `host`.
+// Returns its exit status.
+function runMapCommand(instance, host, args) {
+  instance.quarnelHost = host;
+  host.message = null;
+  for (const argument of args) {
+    instance.ccall("quarnel_map_argument", null, ["string"], [argument]);
+  }
+  return instance.ccall("quarnel_map_main", "number", [], []);
+}
+
 // The program's usage text, as a run with no arguments writes it.
 function usageText(instance, protocol) {
   const host = new MemoryHost(protocol, "", new Uint8Array(0));

@@ -5,7 +5,10 @@ FIFO, an empty file, and standard output closed or full; with objcopy at
 hand, a file that objcopy writes from a binary placed at 0x08000000.
 
   map_command_test.py --binary build/debug/quarnel-map
-                      [--runner "qemu-arm -L ..."] [--platform windows]
+                      [--runner "qemu-arm -L ..."] [--platform windows] [--node]
+
+--node: the npm package's command, under node, which cannot start with its
+standard output closed (the package's README says so).
 """
 
 import argparse
@@ -117,6 +120,7 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="")
     parser.add_argument("--platform", default="posix")
+    parser.add_argument("--node", action="store_true")
     options = parser.parse_args()
     command = shlex.split(options.runner) + [os.path.abspath(options.binary)]
     problems = []
@@ -138,10 +142,14 @@ def main():
             problems += check("a FIFO", run(command + ["fifo.hex"], directory), 0,
                               lambda out: SAME in out, b"")
             writer.wait()
-            closed = subprocess.run(command + ["in_order.hex"], cwd=directory, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
-            problems += check("standard output closed", (closed.returncode, b"", closed.stderr), 2,
-                              None, b"quarnel-map: cannot write the map: Invalid file handle\n")
+            if options.node:
+                print("skip standard output closed: node cannot start without it")
+            else:
+                closed = subprocess.run(command + ["in_order.hex"], cwd=directory,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        preexec_fn=lambda: os.close(1))
+                problems += check("standard output closed", (closed.returncode, b"", closed.stderr),
+                                  2, None, b"quarnel-map: cannot write the map: Invalid file handle\n")
             with open("/dev/full", "wb") as full:
                 problems += check("standard output full",
                                   run(command + ["in_order.hex"], directory, stdout=full,

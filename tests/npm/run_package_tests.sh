@@ -35,7 +35,7 @@ echo '{"name": "user", "version": "1.0.0", "private": true}' >package.json
 npm install --offline --ignore-scripts --no-audit --no-fund "$tarball" >/dev/null || fail "npm install"
 [ -z "$(ls node_modules | grep -v '^quarnel$' | grep -v '^\.')" ] || fail "dependencies installed: $(ls node_modules)"
 
-# The command, by npx, against the native program.
+# The commands, by npx, against the native programs.
 cp "$src/examples/firmware.hex" .
 npx --offline quarnel firmware.hex out.bin
 "$native" firmware.hex native.bin
@@ -45,6 +45,12 @@ for form in -b -t -8 -c; do
     fail "npx quarnel firmware.hex screen $form differs"
 done
 cmp <(npx --offline quarnel) <("$native") || fail "the usage text differs"
+# quarnel-map, beside the native program.
+native_map=$(dirname "$native")/quarnel-map
+for args in "firmware.hex" "--json firmware.hex"; do
+  # shellcheck disable=SC2086 # the arguments as words
+  cmp <(npx --offline quarnel-map $args) <("$native_map" $args) || fail "npx quarnel-map $args differs"
+done
 
 # The API, and its declarations.
 cp "$here"/api.test.mjs "$here"/api.test.cjs "$here"/types.ts .
@@ -69,6 +75,9 @@ printf '#!/bin/sh\nexec node %s "$@"\n' "$PWD/node_modules/quarnel/bin/quarnel.c
 chmod 755 "$work" "$work/user" "$work/quarnel"
 python3 "$src/tests/e2e/run_e2e.py" --binary "$work/quarnel" --node --untagged sweep --quiet ||
   fail "end to end"
+printf '#!/bin/sh\nexec node %s "$@"\n' "$PWD/node_modules/quarnel/bin/quarnel-map.cjs" >"$work/quarnel-map"
+chmod 755 "$work/quarnel-map"
+python3 "$src/tests/e2e/map_command_test.py" --binary "$work/quarnel-map" --node || fail "quarnel-map end to end"
 # The images of the largest length and one byte more, about 6 GB of hex
 # each: an input past what one read of node's can take, read in pieces, and
 # an image grown to 2 GiB in the module's heap.
