@@ -33,7 +33,7 @@ def check_zip(path, version, machine):
     problems = []
     with zipfile.ZipFile(path) as archive:
         names = sorted(archive.namelist())
-        if names != ["LICENSE.txt", "README.txt", "quarnel.exe"]:
+        if names != ["LICENSE.txt", "README.txt", "quarnel-map.exe", "quarnel.exe"]:
             problems.append("%s holds %s" % (path, names))
             return problems
         for text in ("README.txt", "LICENSE.txt"):
@@ -41,6 +41,7 @@ def check_zip(path, version, machine):
             if data.count(b"\n") != data.count(b"\r\n") or b"\r\n" not in data:
                 problems.append("%s: %s has line ends other than CR LF" % (path, text))
         strings, numbers, stamp, pe_machine = version_strings(archive.read("quarnel.exe"))
+        map_machine = version_strings(archive.read("quarnel-map.exe"))[3]
     major, minor, patch = (int(part) for part in version.split("."))
     expected = {"FileVersion": version, "ProductVersion": version,
                 "ProductName": "quarnel",
@@ -54,8 +55,8 @@ def check_zip(path, version, machine):
         problems.append("%s: version numbers %s" % (path, numbers))
     if stamp != 0:
         problems.append("%s: the image carries a link time" % path)
-    if pe_machine != machine:
-        problems.append("%s: machine %#x, not %#x" % (path, pe_machine, machine))
+    if pe_machine != machine or map_machine != machine:
+        problems.append("%s: machines %#x and %#x, not %#x" % (path, pe_machine, map_machine, machine))
     return problems
 
 

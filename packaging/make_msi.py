@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the Windows installer of quarnel from its zip: quarnel.exe,
-README.txt and LICENSE.txt into Program Files\\quarnel, for the whole
+quarnel-map.exe, README.txt and LICENSE.txt into Program Files\\quarnel, for the whole
 machine, with that folder on the system PATH while it is installed. The
 same zip and version give the same bytes: the product's and the package's
 codes are derived from the version and the processor, and the upgrade code
@@ -41,6 +41,7 @@ WXS = """<?xml version="1.0" encoding="utf-8"?>
         <Directory Id="INSTALLDIR" Name="quarnel">
           <Component Id="Program" Guid="{component}" Win64="{win64}">
             <File Id="quarnel.exe" Name="quarnel.exe" Source="quarnel.exe" KeyPath="yes" />
+            <File Id="quarnel_map.exe" Name="quarnel-map.exe" Source="quarnel-map.exe" />
             <File Id="README.txt" Name="README.txt" Source="README.txt" />
             <File Id="LICENSE.txt" Name="LICENSE.txt" Source="LICENSE.txt" />
           </Component>

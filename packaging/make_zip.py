@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the Windows zip of quarnel: quarnel.exe, README.txt (the README with
-CR LF line ends) and LICENSE.txt, in a fixed order with fixed times and
-modes, so that the same inputs always give the same bytes.
+"""Writes the Windows zip of quarnel: quarnel.exe, quarnel-map.exe,
+README.txt (the README with CR LF line ends) and LICENSE.txt, in a fixed
+order with fixed times and modes, so that the same inputs always give the
+same bytes.
 
-  make_zip.py OUT.zip quarnel.exe README.md LICENSE
+  make_zip.py OUT.zip quarnel.exe quarnel-map.exe README.md LICENSE
 """
 
 import os
@@ -23,9 +24,10 @@ def crlf(data):
 
 
 def main():
-    out, exe, readme, license_file = sys.argv[1:5]
+    out, exe, map_exe, readme, license_file = sys.argv[1:6]
     members = [
         ("quarnel.exe", open(exe, "rb").read()),
+        ("quarnel-map.exe", open(map_exe, "rb").read()),
         ("README.txt", crlf(open(readme, "rb").read())),
         ("LICENSE.txt", crlf(open(license_file, "rb").read())),
     ]

@@ -83,5 +83,12 @@ for name in "${names[@]}"; do
   cmp "$reference" "$root.txt" || fail "$name: other bytes for the example"
   env -u QEMU_LD_PREFIX python3 "$release_src/tests/e2e/run_e2e.py" \
     --binary "$program" "${runner[@]}" --quiet || status=1
+  # quarnel-map beside it, as static.
+  map_program=$(dirname "$program")/quarnel-map
+  if readelf -lW "$map_program" | grep -q "program interpreter"; then fail "$name: quarnel-map has an interpreter"; fi
+  map_runner=()
+  [ "$name" = x86_64 ] || map_runner=(--runner "$qemu")
+  env -u QEMU_LD_PREFIX python3 "$release_src/tests/e2e/map_command_test.py" \
+    --binary "$map_program" "${map_runner[@]}" || status=1
 done
 exit $status

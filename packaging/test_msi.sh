@@ -2,7 +2,7 @@
 # Tests a Windows installer under wine64: installed quietly for the whole
 # machine into Program Files (the 32-bit one into Program Files (x86)), its
 # folder on the system PATH, where a new console finds quarnel.exe, the
-# Windows end-to-end suite run on the installed program, then removed
+# Windows end-to-end suites run on the installed programs, then removed
 # quietly with nothing left in Program Files and the PATH as it was; then
 # installed and removed once more, as after an upgrade or a second thought.
 #
@@ -39,6 +39,7 @@ before=$(system_path)
 install() {
   wine64 msiexec /i "$msi" /qn || fail "msiexec /i"
   [ -f "$folder/quarnel.exe" ] || fail "no $folder/quarnel.exe"
+  [ -f "$folder/quarnel-map.exe" ] || fail "no $folder/quarnel-map.exe"
   local path
   path=$(system_path)
   case "$path" in
@@ -71,6 +72,8 @@ if [ "$folder" = "${folder/(x86)/}" ]; then
 fi
 python3 "$release_src/tests/e2e/run_e2e.py" --binary "$folder/quarnel.exe" \
   --platform windows --runner "${runner[*]}" --holder "$holder" --quiet || fail "end to end"
+python3 "$release_src/tests/e2e/map_command_test.py" --binary "$folder/quarnel-map.exe" \
+  --platform windows --runner "${runner[*]}" || fail "quarnel-map end to end"
 remove
 install
 remove

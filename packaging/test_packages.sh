@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the end-to-end suite on the program of each foreign Debian package
+# Runs the end-to-end suites on the programs of each foreign Debian package
 # that build_packages.sh made, as its autopkgtest would on its own machine:
 # unpacked, not installed, under qemu-user with that architecture's
 # libraries (cases that cannot mean the same there are skipped by name).
@@ -21,5 +21,8 @@ for arch in "${arches[@]}"; do
   QEMU_LD_PREFIX=$(release_library_root "$arch") \
     python3 "$release_src/tests/e2e/run_e2e.py" --binary "$root/usr/bin/quarnel" \
     --runner "$(release_emulator "$arch")" --emulated --quiet || status=1
+  QEMU_LD_PREFIX=$(release_library_root "$arch") \
+    python3 "$release_src/tests/e2e/map_command_test.py" --binary "$root/usr/bin/quarnel-map" \
+    --runner "$(release_emulator "$arch")" || status=1
 done
 exit $status
