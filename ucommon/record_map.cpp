@@ -262,9 +262,9 @@ class TMapper {
         if (count > 0) {
           const std::uint64_t first = FPlacement.At(address, 0);
           const std::uint64_t last = FPlacement.At(address, count - 1);
-          if (first < FPreviousEnd) {
-            ++FMap.out_of_order;
-            First(FMap.first_out_of_order_line, line);
+          if (first < FPreviousEnd && FMap.out_of_order++ == 0) {
+            FMap.first_out_of_order_line = line;
+            FMap.first_out_of_order_address = first;
           }
           const std::uint64_t again = Fill(FFilled, FPlacement, first, last);
           if (again != TFilled::kNone && FMap.overlapping++ == 0) {
@@ -444,6 +444,7 @@ std::string RecordMapJson(const TRecordMap& map) {
   AppendNumber(json, "afterEndOfFile", map.after_end_of_file);
   AppendNumber(json, "gaps", map.ranges.empty() ? 0 : map.ranges.size() - 1);
   AppendNumber(json, "firstOutOfOrderLine", map.first_out_of_order_line);
+  AppendNumber(json, "firstOutOfOrderAddress", map.first_out_of_order_address);
   AppendNumber(json, "firstOverlapLine", map.first_overlap_line);
   AppendNumber(json, "firstOverlapAddress", map.first_overlap_address);
   AppendNumber(json, "firstOverlapEarlierLine", map.first_overlap_earlier_line);

@@ -91,10 +91,11 @@ struct TRecordMap {
   std::uint64_t after_end_of_file = 0;
   // The lines (from 1, as the reader counts them: every record is a line)
   // of the first record of each finding, 0 where there is none: out of
-  // order, overlapping (with the first address it fills again, and the
-  // line of the record that filled it before), after the end-of-file
-  // record, and not a data record but with bytes.
+  // order (with its first address), overlapping (with the first address
+  // it fills again, and the line of the record that filled it before),
+  // after the end-of-file record, and not a data record but with bytes.
   std::uint64_t first_out_of_order_line = 0;
+  std::uint64_t first_out_of_order_address = 0;
   std::uint64_t first_overlap_line = 0;
   std::uint64_t first_overlap_address = 0;
   std::uint64_t first_overlap_earlier_line = 0;

@@ -62,6 +62,8 @@ export interface RecordMap {
   gaps: number;
   /** The lines (from 1; 0 where there is none) of the first record out of order, overlapping, after the end-of-file record, and not a data record but with bytes. */
   firstOutOfOrderLine: number;
+  /** The first address of the first record out of order. */
+  firstOutOfOrderAddress: number;
   firstOverlapLine: number;
   /** The first address that the first overlapping record fills again, and the line of the record that filled it before. */
   firstOverlapAddress: number;

@@ -100,7 +100,7 @@ def model(data):
     objcopy_bases = {EXTENDED_SEGMENT_ADDRESS: 0, EXTENDED_LINEAR_ADDRESS: 0}
     previous_end = 0
     seen_end = False
-    firsts = dict.fromkeys(["firstOutOfOrderLine", "firstOverlapLine", "firstOverlapAddress",
+    firsts = dict.fromkeys(["firstOutOfOrderLine", "firstOutOfOrderAddress", "firstOverlapLine", "firstOverlapAddress",
                             "firstOverlapEarlierLine", "firstAfterEndOfFileLine",
                             "firstOtherBytesLine"], 0)
     filler = {}  # the line that first filled each address
@@ -138,7 +138,8 @@ def model(data):
                     places = [base + (address + i) % 0x10000 for i in range(len(record))]
                 if places[0] < previous_end:
                     out_of_order += 1
-                    firsts["firstOutOfOrderLine"] = firsts["firstOutOfOrderLine"] or records
+                    if not firsts["firstOutOfOrderLine"]:
+                        firsts["firstOutOfOrderLine"], firsts["firstOutOfOrderAddress"] = records, places[0]
                 again = [place for place in places if place in filled]
                 if again:
                     overlapping += 1

@@ -103,6 +103,7 @@ test("the map of a file whose records are out of order", async () => {
     afterEndOfFile: 0,
     gaps: 1,
     firstOutOfOrderLine: 3,
+    firstOutOfOrderAddress: 0x08000000,
     firstOverlapLine: 0,
     firstOverlapAddress: 0,
     firstOverlapEarlierLine: 0,

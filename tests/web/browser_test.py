@@ -295,6 +295,16 @@ def main():
                         if figure not in figures:
                             problems.append("out_of_order.hex: the map lacks %r in %r"
                                             % (figure, figures[:400]))
+                    # The drawing: three bars, the two long gaps shortened,
+                    # the first overlap and the first record out of order.
+                    drawn = driver.execute_script("""
+                        const svg = document.getElementById('map-drawing');
+                        return [svg.querySelectorAll('rect.range').length,
+                                svg.querySelectorAll('text.gap').length,
+                                Array.from(svg.querySelectorAll('text.overlap, text.disorder'),
+                                           (t) => t.textContent)];""")
+                    if drawn != [3, 2, ["overlap, line 4", "out of order, line 3"]]:
+                        problems.append("out_of_order.hex: drawn as %s" % drawn)
             problems += outputs_kept_in_blobs(driver)
             problems += earlier_choice_held_back(driver, binary, directory)
             problems += changed_after_chosen(driver, directory)
