@@ -21,12 +21,14 @@ const char kMapUsage[] =
 
 namespace {
 
+// Addresses, as the page writes them: eight digits (the map's addresses
+// all lie below 4 GiB).
 std::string Hex(std::uint64_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int shift = value >> 32 ? 60 : 28; shift >= 0; shift -= 4)
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4)
     text += kDigits[(value >> shift) & 0xF];
-  return "0x" + text;
+  return text;
 }
 
 // "N record(s), the first on line L".

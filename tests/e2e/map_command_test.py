@@ -40,7 +40,17 @@ FILES = {
                              record(b"\x05", 0x40), END, record(b"\x06", 0x41)),
     "fault.hex": crlf(record(b"\x01", 0)) + b":0300300002337A1F\r\n",
     "empty.hex": b"",
+    # 34 ranges of a byte each.
+    "many_ranges.hex": crlf(*[record(b"\x5A", 2 * i) for i in range(34)], END),
 }
+
+
+def ranges_listed(out):
+    """The first 32 ranges, then how many more."""
+    lines = out.splitlines()
+    at = lines.index(b"address ranges: 34")
+    return (lines[at + 1:at + 34] == [b"  0x%08X to 0x%08X, 1 byte" % (2 * i, 2 * i) for i in range(32)]
+            + [b"  and 2 more (--json gives them all)"] and lines[at + 34].startswith(b"gaps: 33"))
 
 USAGE = (b"Usage: quarnel-map [--json] <input hex file>\n"
          b"Says whether quarnel's image of the file (the data of every record\n"
@@ -80,6 +90,7 @@ CASES = [
      lambda out: out.startswith(b"in_order.hex: " + SAME + b"\n"), b""),
     ("an address record's bytes part them at once", ["for_a_part.hex"], 1,
      lambda out: AT_ONCE in out.splitlines()[0], b""),
+    ("the first 32 ranges, then how many more", ["many_ranges.hex"], 1, ranges_listed, b""),
     ("an empty file holds no records: its image is the placed one", ["empty.hex"], 0,
      lambda out: b"records: 0\n" in out, b""),
     ("--json gives the map's fields", ["--json", "out_of_order.hex"], 1,
