@@ -86,8 +86,14 @@ AT_ONCE = (b"they part at offset 0, where line 1 is not a data record, "
 # standard error must be (bytes: exactly; a function: it must hold).
 CASES = [
     ("the text of a file out of order", ["out_of_order.hex"], 1, OUT_OF_ORDER_TEXT, b""),
-    ("data records in order are the placed image", ["in_order.hex"], 0,
-     lambda out: out.startswith(b"in_order.hex: " + SAME + b"\n"), b""),
+    ("data records in order are the placed image, with nothing to find", ["in_order.hex"], 0,
+     b"in_order.hex: " + SAME + b"\n"
+     b"records: 3\n"
+     b"  data: 2\n"
+     b"  end of file: 1\n"
+     b"image: 18 bytes, the data of every record joined in file order\n"
+     b"address ranges: 1\n"
+     b"  0x00000100 to 0x00000111, 18 bytes\n", b""),
     ("an address record's bytes part them at once", ["for_a_part.hex"], 1,
      lambda out: AT_ONCE in out.splitlines()[0], b""),
     ("the first 32 ranges, then how many more", ["many_ranges.hex"], 1, ranges_listed, b""),
