@@ -39,8 +39,8 @@ std::string Finding(std::uint64_t count, const char* what, std::uint64_t line) {
 
 constexpr std::size_t kRangesShown = 32;
 
-// The program's own text for the failure `number` of a write.
-std::string WriteFailure(std::uint16_t number) {
+// The program's own text for the failure `number`.
+std::string FailureText(std::uint16_t number) {
   try {
     RaiseIoFailure(number, nullptr);
   } catch (const Exception& failure) {
@@ -122,7 +122,13 @@ TMapRun RunMap(const std::vector<std::string>& arguments) {
     }
   }
   if (files.size() != 1) return {"", kMapUsage, kMapTrouble};
-  const TRecordMap map = MapHexFile(files[0]);
+  // The empty name is no file (the reader would take standard input).
+  TRecordMap map;
+  if (files[0].empty()) {
+    map.failure = FailureText(kFileNotFound);
+  } else {
+    map = MapHexFile(files[0]);
+  }
   if (!map.failure.empty()) {
     return {"", "quarnel-map: " + files[0] + ": " + map.failure + '\n',
             kMapTrouble};
@@ -136,7 +142,7 @@ int MapMain(const std::vector<std::string>& arguments) {
   if (const std::uint16_t failed = platform::WriteAll(
           platform::StandardOutput(), run.out.data(), run.out.size())) {
     run.err +=
-        "quarnel-map: cannot write the map: " + WriteFailure(failed) + '\n';
+        "quarnel-map: cannot write the map: " + FailureText(failed) + '\n';
     run.status = kMapTrouble;
   }
   platform::WriteAll(platform::StandardError(), run.err.data(), run.err.size());

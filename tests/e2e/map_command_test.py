@@ -5,10 +5,11 @@ FIFO, an empty file, and standard output closed or full; with objcopy at
 hand, a file that objcopy writes from a binary placed at 0x08000000.
 
   map_command_test.py --binary build/debug/quarnel-map
-                      [--runner "qemu-arm -L ..."] [--platform windows] [--node]
+                      [--runner "qemu-arm -L ..."] [--platform windows] [--node] [--sanitized]
 
 --node: the npm package's command, under node, which cannot start with its
-standard output closed (the package's README says so).
+standard output closed (the package's README says so). --sanitized: a
+build under the sanitizers, whose memory no address-space limit can bound.
 """
 
 import argparse
@@ -40,6 +41,7 @@ FILES = {
                              record(b"\x05", 0x40), END, record(b"\x06", 0x41)),
     "fault.hex": crlf(record(b"\x01", 0)) + b":0300300002337A1F\r\n",
     "empty.hex": b"",
+    "-dash.hex": crlf(record(b"\x01", 0), END),
     # 34 ranges of a byte each.
     "many_ranges.hex": crlf(*[record(b"\x5A", 2 * i) for i in range(34)], END),
 }
@@ -103,7 +105,9 @@ CASES = [
      lambda out: json.loads(out)["verdict"]["why"] == "overlap" and out.endswith(b"}\n"), b""),
     ("--json after the file too", ["for_a_part.hex", "--json"], 1,
      lambda out: json.loads(out)["firstOtherBytesLine"] == 1, b""),
-    ("-- ends the options", ["--", "in_order.hex"], 0, lambda out: SAME in out, b""),
+    ("-- ends the options", ["--", "-dash.hex"], 0, lambda out: out.startswith(b"-dash.hex: " + SAME), b""),
+    ("a lone dash is a file's name", ["-"], 2, b"", b"quarnel-map: -: File not found\n"),
+    ("so is the empty word", [""], 2, b"", b"quarnel-map: : File not found\n"),
     ("a fault mid-file: the reader's message", ["fault.hex"], 2, b"",
      b"quarnel-map: fault.hex: Checksum error 0x1E\n"),
     ("a missing file", ["missing.hex"], 2, b"", b"quarnel-map: missing.hex: File not found\n"),
@@ -132,12 +136,52 @@ def check(name, got, status, out, err):
     return problems
 
 
+def out_of_memory_sweep(command, directory):
+    """Under address-space limits from the least that maps a file of many
+    ranges (which the map keeps) up: the whole map, or "out of memory" with
+    status 2; never a crash, and the memory runs out at least once."""
+    import resource
+    path = os.path.join(directory, "ranges.hex")
+    with open(path, "wb") as f:
+        f.write(crlf(*[record(b"\x5A", (3 * i) & 0xFFFF, 0) if i % 21845 else
+                       record(bytes([0, i // 21845]), 0, LINEAR) for i in range(200000)], END))
+    whole = run(command + ["ranges.hex"], directory)
+
+    def limited(size):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        done = subprocess.run(command + ["ranges.hex"], cwd=directory, capture_output=True,
+                              preexec_fn=limit)
+        return done.returncode, done.stdout, done.stderr
+    low, high = 1 << 20, 1 << 32
+    while high - low > 1 << 16:
+        middle = (low + high) // 2
+        low, high = (low, middle) if limited(middle) == whole else (middle, high)
+    problems, ran_out = [], 0
+    for size in range(max(high - (24 << 20), 1 << 20), high, 1 << 20):
+        got = limited(size)
+        if got == whole:
+            continue
+        if got[0] == 2 and got[1] == b"" and got[2] in (b"quarnel-map: out of memory\n",
+                                                         b"quarnel-map: ranges.hex: Out of memory\n"):
+            ran_out += 1
+        elif got[0] < 0 and size < high - (8 << 20):
+            pass  # too little to start the program at all: the loader's, not the map's
+        else:
+            problems.append("under %d bytes of address space: status %d, %r, %r"
+                            % (size, got[0], got[1][:80], got[2][:200]))
+    if not ran_out:
+        problems.append("the memory never ran out in the sweep below %d bytes" % high)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True)
     parser.add_argument("--runner", default="")
     parser.add_argument("--platform", default="posix")
     parser.add_argument("--node", action="store_true")
+    parser.add_argument("--sanitized", action="store_true")
     options = parser.parse_args()
     command = shlex.split(options.runner) + [os.path.abspath(options.binary)]
     problems = []
@@ -172,6 +216,11 @@ def main():
                                   run(command + ["in_order.hex"], directory, stdout=full,
                                       stderr=subprocess.PIPE), 2, None,
                                   b"quarnel-map: cannot write the map: Disk Full\n")
+        if options.platform == "windows" or options.runner or options.node or options.sanitized:
+            print("skip out_of_memory_sweep: an address-space limit here would be the emulator's, "
+                  "node's or the sanitizer's")
+        else:
+            problems += out_of_memory_sweep(command, directory)
         objcopy = shutil.which("objcopy")
         if objcopy and options.platform != "windows":
             # objcopy's own file of a binary at 0x08000000: its first line is an
