@@ -185,10 +185,9 @@ class TVerdictFinder {
               line);
       }
     }
-    if (FAligned) {
-      FPrefix += count;
-    } else if (placed && address < FFirstAddress + FPrefix &&
-               address + count > FFirstAddress) {
+    // Once broken, the bytes before the break are the prefix.
+    if (!FAligned && placed && address < FFirstAddress + FBreakOffset &&
+        address + count > FFirstAddress) {
       // A later byte over one of the prefix's: the placed image keeps the
       // last one's, which names the line.
       const std::uint64_t offset =
@@ -207,7 +206,7 @@ class TVerdictFinder {
     // The placed image starts below the first record.
     if (FBelowLine != 0)
       return {false, 0, FBelowLine, TDifference::kBelowTheFirst};
-    if (FOverlapLine != 0 && FOverlapOffset < FBreakOffset)
+    if (FOverlapOffset < FBreakOffset)
       return {false, FOverlapOffset, FOverlapLine, TDifference::kOverlap};
     if (!FAligned) return {false, FBreakOffset, FBreakLine, FBreak};
     return {};
@@ -225,7 +224,6 @@ class TVerdictFinder {
   std::uint64_t FFirstAddress = 0;
   // Whether every record so far continues the one before, from the first.
   bool FAligned = true;
-  std::uint64_t FPrefix = 0;  // the bytes of those
   TDifference FBreak = TDifference::kNone;
   std::uint64_t FBreakLine = 0;
   std::uint64_t FBreakOffset = TFilled::kNone;
