@@ -3,6 +3,7 @@
 // the file holds; and a run of quarnel-map. The page's worker and the npm
 // package call these (see worker.js and npm/lib/host.js).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/map_command.h"
@@ -83,9 +84,7 @@ void quarnel_map_argument(const char* argument) {
 // host's standard streams. Returns its exit status.
 int quarnel_map_main() {
   StartOnce();
-  const std::vector<std::string> arguments = std::move(MapArguments());
-  MapArguments().clear();
-  return MapMain(arguments);
+  return MapMain(std::exchange(MapArguments(), {}));
 }
 
 }  // extern "C"

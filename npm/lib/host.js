@@ -141,7 +141,6 @@ function runProgram(instance, host, args) {
 // Returns its exit status.
 function runMapCommand(instance, host, args) {
   instance.quarnelHost = host;
-  host.message = null;
   for (const argument of args) {
     instance.ccall("quarnel_map_argument", null, ["string"], [argument]);
   }
