@@ -40,23 +40,26 @@ def check_zip(path, version, machine):
             data = archive.read(text)
             if data.count(b"\n") != data.count(b"\r\n") or b"\r\n" not in data:
                 problems.append("%s: %s has line ends other than CR LF" % (path, text))
-        strings, numbers, stamp, pe_machine = version_strings(archive.read("quarnel.exe"))
-        map_machine = version_strings(archive.read("quarnel-map.exe"))[3]
+        programs = {name: version_strings(archive.read(name + ".exe"))
+                    for name in ("quarnel", "quarnel-map")}
     major, minor, patch = (int(part) for part in version.split("."))
-    expected = {"FileVersion": version, "ProductVersion": version,
-                "ProductName": "quarnel",
-                "LegalCopyright": "Copyright (c) 2026 The quarnel authors"}
-    for key, value in expected.items():
-        if strings.get(key) != value:
-            problems.append("%s: %s is %r, not %r" % (path, key, strings.get(key), value))
-    if not strings.get("FileDescription"):
-        problems.append("%s: no FileDescription" % path)
-    if numbers != (major, minor, patch) * 2:
-        problems.append("%s: version numbers %s" % (path, numbers))
-    if stamp != 0:
-        problems.append("%s: the image carries a link time" % path)
-    if pe_machine != machine or map_machine != machine:
-        problems.append("%s: machines %#x and %#x, not %#x" % (path, pe_machine, map_machine, machine))
+    for name, (strings, numbers, stamp, pe_machine) in programs.items():
+        exe = "%s: %s.exe" % (path, name)
+        expected = {"FileVersion": version, "ProductVersion": version,
+                    "ProductName": "quarnel", "InternalName": name,
+                    "OriginalFilename": name + ".exe",
+                    "LegalCopyright": "Copyright (c) 2026 The quarnel authors"}
+        for key, value in expected.items():
+            if strings.get(key) != value:
+                problems.append("%s: %s is %r, not %r" % (exe, key, strings.get(key), value))
+        if not strings.get("FileDescription"):
+            problems.append("%s: no FileDescription" % exe)
+        if numbers != (major, minor, patch) * 2:
+            problems.append("%s: version numbers %s" % (exe, numbers))
+        if stamp != 0:
+            problems.append("%s: the image carries a link time" % exe)
+        if pe_machine != machine:
+            problems.append("%s: machine %#x, not %#x" % (exe, pe_machine, machine))
     return problems
 
 
