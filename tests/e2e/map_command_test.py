@@ -42,6 +42,9 @@ FILES = {
     "fault.hex": crlf(record(b"\x01", 0)) + b":0300300002337A1F\r\n",
     "empty.hex": b"",
     "-dash.hex": crlf(record(b"\x01", 0), END),
+    # 32 ranges, and a start address record of one byte.
+    "thirty_two.hex": crlf(*[record(b"\x5A", 2 * i) for i in range(32)],
+                           record(b"\x01", 0, record_map_model.START_SEGMENT_ADDRESS), END),
     # 34 ranges of a byte each.
     "many_ranges.hex": crlf(*[record(b"\x5A", 2 * i) for i in range(34)], END),
 }
@@ -99,6 +102,9 @@ CASES = [
     ("an address record's bytes part them at once", ["for_a_part.hex"], 1,
      lambda out: AT_ONCE in out.splitlines()[0], b""),
     ("the first 32 ranges, then how many more", ["many_ranges.hex"], 1, ranges_listed, b""),
+    ("32 ranges are all listed; a byte of another record is found", ["thirty_two.hex"], 1,
+     lambda out: b"more (--json" not in out and b"  0x0000003E to 0x0000003E, 1 byte\n" in out
+     and b"bytes of records that are not data: 1, the first on line 33\n" in out, b""),
     ("an empty file holds no records: its image is the placed one", ["empty.hex"], 0,
      lambda out: b"records: 0\n" in out, b""),
     ("--json gives the map's fields", ["--json", "out_of_order.hex"], 1,
