@@ -130,7 +130,11 @@ def run(command, directory, **streams):
     return done.returncode, done.stdout or b"", done.stderr or b""
 
 
+checked = []  # the names of the cases run
+
+
 def check(name, got, status, out, err):
+    checked.append(name)
     problems = []
     if got[0] != status:
         problems.append("%s: status %d, not %d" % (name, got[0], status))
@@ -242,7 +246,7 @@ def main():
             print("skip objcopy's file: no objcopy here")
     for problem in problems:
         print("FAIL " + problem)
-    print("%d problems; %d cases" % (len(problems), len(CASES) + 5))
+    print("%d problems; %d cases" % (len(problems), len(checked)))
     return 1 if problems else 0
 
 
