@@ -18,7 +18,6 @@ import os
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
@@ -55,36 +54,30 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--large", default="512M")
     options = parser.parse_args()
-    with tempfile.TemporaryDirectory(prefix="quarnel-page-bench-") as directory:
-        path = os.path.join(directory, "image.hex")
-        subprocess.run([options.generator, options.size, path], check=True, capture_output=True)
-        driver = browser_test.browser(os.path.join(directory, "profile"))
-        try:
-            browser_test.open_page(driver, options.page)
-            page, native = [], []
-            for _ in range(options.rounds):
-                seconds, ending = page_seconds(driver, path, 600)
-                if ending != "done":
-                    print("the page ended %s" % ending)
-                    return 1
-                page.append(seconds)
-                native.append(native_seconds(os.path.abspath(options.binary), path, directory))
-            print("%s of image, %d MB of hex: page %.2f s, native %.2f s (medians of %d), "
-                  "page / native %.2f" % (options.size, os.path.getsize(path) // 10**6,
-                                          statistics.median(page), statistics.median(native),
-                                          options.rounds,
-                                          statistics.median(p / n for p, n in zip(page, native))))
-            os.remove(path)
-            if options.large:
-                large = os.path.join(directory, "large.hex")
-                subprocess.run([options.generator, options.large, large], check=True,
-                               capture_output=True)
-                seconds, ending = page_seconds(driver, large, 1200)
-                status = driver.execute_script("return document.getElementById('status').textContent;")
-                print("%s of image, %d MB of hex: the page ends %s in %.1f s: %s"
-                      % (options.large, os.path.getsize(large) // 10**6, ending, seconds, status))
-        finally:
-            driver.quit()
+    with browser_test.page_and_generated_file(options.page, options.generator, options.size,
+                                              "quarnel-page-bench-") as (driver, path, directory):
+        page, native = [], []
+        for _ in range(options.rounds):
+            seconds, ending = page_seconds(driver, path, 600)
+            if ending != "done":
+                print("the page ended %s" % ending)
+                return 1
+            page.append(seconds)
+            native.append(native_seconds(os.path.abspath(options.binary), path, directory))
+        print("%s of image, %d MB of hex: page %.2f s, native %.2f s (medians of %d), "
+              "page / native %.2f" % (options.size, os.path.getsize(path) // 10**6,
+                                      statistics.median(page), statistics.median(native),
+                                      options.rounds,
+                                      statistics.median(p / n for p, n in zip(page, native))))
+        os.remove(path)
+        if options.large:
+            large = os.path.join(directory, "large.hex")
+            subprocess.run([options.generator, options.large, large], check=True,
+                           capture_output=True)
+            seconds, ending = page_seconds(driver, large, 1200)
+            status = driver.execute_script("return document.getElementById('status').textContent;")
+            print("%s of image, %d MB of hex: the page ends %s in %.1f s: %s"
+                  % (options.large, os.path.getsize(large) // 10**6, ending, seconds, status))
     return 0
 
 

@@ -13,9 +13,7 @@ Run with Debian's python3 (python3-selenium, chromium, chromium-driver).
 import argparse
 import os
 import statistics
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser_test  # noqa: E402
@@ -82,22 +80,17 @@ def main():
     parser.add_argument("--size", default="64M")
     parser.add_argument("--rounds", type=int, default=5)
     options = parser.parse_args()
-    with tempfile.TemporaryDirectory(prefix="quarnel-page-reads-") as directory:
-        path = os.path.join(directory, "image.hex")
-        subprocess.run([options.generator, options.size, path], check=True, capture_output=True)
-        driver = browser_test.browser(os.path.join(directory, "profile"))
-        try:
-            driver.set_script_timeout(600)
-            browser_test.open_page(driver, options.page)
-            browser_test.choose_file(driver, path)
-            WebDriverWait(driver, 300).until(lambda d: browser_test.state(d) in ("done", "failed"))
-            times = driver.execute_async_script(MEASURE, WORKER, options.rounds)
-        finally:
-            driver.quit()
-        print("%s of image, %d MB of hex, medians of %d rounds:"
-              % (options.size, os.path.getsize(path) // 10**6, options.rounds))
-        for name, seconds in times.items():
-            print("  %-28s %.3f s" % (name, statistics.median(seconds)))
+    with browser_test.page_and_generated_file(options.page, options.generator, options.size,
+                                              "quarnel-page-reads-") as (driver, path, _):
+        driver.set_script_timeout(600)
+        browser_test.choose_file(driver, path)
+        WebDriverWait(driver, 300).until(lambda d: browser_test.state(d) in ("done", "failed"))
+        times = driver.execute_async_script(MEASURE, WORKER, options.rounds)
+        size = os.path.getsize(path)
+    print("%s of image, %d MB of hex, medians of %d rounds:"
+          % (options.size, size // 10**6, options.rounds))
+    for name, seconds in times.items():
+        print("  %-28s %.3f s" % (name, statistics.median(seconds)))
     return 0
 
 

@@ -138,16 +138,17 @@ struct TPlacement {
   }
 };
 
-// A data record's bytes, from its `first` to its `last` address, in
-// `filled`: one piece, or two where its addresses wrap. Returns the first
-// of its addresses, in its bytes' order, that was filled already, or
-// TFilled::kNone.
-std::uint64_t Fill(TFilled& filled, const TPlacement& placement,
-                   std::uint64_t first, std::uint64_t last) {
-  if (last >= first) return filled.Add(first, last + 1);
-  const std::uint64_t before = filled.Add(first, placement.High());
-  const std::uint64_t after = filled.Add(placement.Low(), last + 1);
-  return before != TFilled::kNone ? before : after;
+// The addresses of a data record's bytes, from its `first` to its `last`,
+// in their order: one piece, or two where they wrap.
+struct TPieces {
+  TAddressRange piece[2];
+  std::size_t count;
+};
+
+TPieces PiecesOf(const TPlacement& placement, std::uint64_t first,
+                 std::uint64_t last) {
+  if (last >= first) return {{{first, last + 1}, {}}, 1};
+  return {{{first, placement.High()}, {placement.Low(), last + 1}}, 2};
 }
 
 // Whether quarnel's image (every record's bytes in file order) is the image
@@ -257,30 +258,7 @@ class TMapper {
                   FSeenEndOfFile);
     switch (type) {
       case TRecordType::kData:
-        if (count > 0) {
-          const std::uint64_t first = FPlacement.At(address, 0);
-          const std::uint64_t last = FPlacement.At(address, count - 1);
-          if (first < FPreviousEnd && FMap.out_of_order++ == 0) {
-            FMap.first_out_of_order_line = line;
-            FMap.first_out_of_order_address = first;
-          }
-          const std::uint64_t again = Fill(FFilled, FPlacement, first, last);
-          if (again != TFilled::kNone && FMap.overlapping++ == 0) {
-            FMap.first_overlap_line = line;
-            FMap.first_overlap_address = again;
-            FMap.first_overlap_earlier_line = FFillers.LineOf(again);
-            FFillers.Clear();  // needed no more
-          }
-          if (FMap.overlapping == 0) {
-            if (last >= first) {
-              FFillers.Add(first, last + 1, line);
-            } else {
-              FFillers.Add(first, FPlacement.High(), line);
-              FFillers.Add(FPlacement.Low(), last + 1, line);
-            }
-          }
-          FPreviousEnd = last + 1;
-        }
+        if (count > 0) NoteData(line, address, count);
         break;
       case TRecordType::kEndOfFile:
         FSeenEndOfFile = true;
@@ -311,6 +289,33 @@ class TMapper {
   }
 
  private:
+  // The addresses of a data record of `count` bytes at `address`.
+  void NoteData(std::uint64_t line, unsigned address, std::size_t count) {
+    const std::uint64_t first = FPlacement.At(address, 0);
+    const std::uint64_t last = FPlacement.At(address, count - 1);
+    if (first < FPreviousEnd && FMap.out_of_order++ == 0) {
+      FMap.first_out_of_order_line = line;
+      FMap.first_out_of_order_address = first;
+    }
+    const TPieces pieces = PiecesOf(FPlacement, first, last);
+    // The first of its addresses, in its bytes' order, filled already.
+    std::uint64_t again = TFilled::kNone;
+    for (std::size_t i = 0; i < pieces.count; ++i) {
+      const std::uint64_t overlap =
+          FFilled.Add(pieces.piece[i].first, pieces.piece[i].end);
+      if (again == TFilled::kNone) again = overlap;
+    }
+    if (again != TFilled::kNone && FMap.overlapping++ == 0) {
+      FMap.first_overlap_line = line;
+      FMap.first_overlap_address = again;
+      FMap.first_overlap_earlier_line = FFillers.LineOf(again);
+      FFillers.Clear();  // needed no more
+    }
+    for (std::size_t i = 0; i < pieces.count && FMap.overlapping == 0; ++i)
+      FFillers.Add(pieces.piece[i].first, pieces.piece[i].end, line);
+    FPreviousEnd = last + 1;
+  }
+
   static void First(std::uint64_t& finding, std::uint64_t line) {
     if (finding == 0) finding = line;
   }

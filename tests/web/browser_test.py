@@ -14,6 +14,7 @@ Run with Debian's python3 (python3-selenium, chromium, chromium-driver).
 
 import argparse
 import base64
+import contextlib
 import json
 import os
 import re
@@ -180,6 +181,22 @@ def shown_bytes(driver):
 def saved(driver, link):
     data = driver.execute_async_script(READ_LINK, link)
     return None if data is None else base64.b64decode(data)
+
+
+@contextlib.contextmanager
+def page_and_generated_file(page, generator, size, prefix):
+    """The page open in a browser of its own, and a hex file of `size` of
+    image made by gen_hex, in a scratch folder: (driver, the file's path,
+    the folder), for the page's benchmarks."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as directory:
+        path = os.path.join(directory, "image.hex")
+        subprocess.run([generator, size, path], check=True, capture_output=True)
+        driver = browser(os.path.join(directory, "profile"))
+        try:
+            open_page(driver, page)
+            yield driver, path, directory
+        finally:
+            driver.quit()
 
 
 def open_page(driver, page):
