@@ -48,23 +48,25 @@ BENCHMARK(BM_LoadHexImage)->Arg(1 << 16);
 
 // The run decoder over one read buffer's worth of usual records, by each
 // path: the plain loop and the vector one.
-void BM_DecodeRun(benchmark::State& state, bool vector) {
+using TDecodeRun = std::size_t (*)(std::string_view, std::uint8_t*, std::size_t,
+                                   std::size_t&);
+void BM_DecodeRun(benchmark::State& state, TDecodeRun decode) {
   const std::string text = HexText(5000);
   std::string bytes(16 * 5000, '\0');
   auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
   for (auto _ : state) {
     std::size_t used = 0;
-    const std::size_t records =
-        vector ? record_runs::DecodeVector(text, out, 5000, used)
-               : record_runs::DecodeScalar(text, out, 5000, used);
+    const std::size_t records = decode(text, out, 5000, used);
     benchmark::DoNotOptimize(records);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK_CAPTURE(BM_DecodeRun, scalar, false);
-BENCHMARK_CAPTURE(BM_DecodeRun, vector, true);
+BENCHMARK_CAPTURE(BM_DecodeRun, scalar, record_runs::DecodeScalar);
+BENCHMARK_CAPTURE(BM_DecodeRun, vector, record_runs::DecodeVector);
+BENCHMARK_CAPTURE(BM_DecodeRun, avx2, record_runs::DecodeAvx2);
+BENCHMARK_CAPTURE(BM_DecodeRun, avx512, record_runs::DecodeAvx512);
 
 // Each text form formed in blocks, into a sink that keeps nothing.
 void BM_WriteText(benchmark::State& state, const TTextForm* form) {

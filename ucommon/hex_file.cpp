@@ -4,6 +4,7 @@
 #include "ucommon/hex_reader.h"
 #include "ucommon/record_layout.h"
 #include "ucommon/record_map.h"
+#include "ucommon/run_decoders.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ std::uint64_t RoomFor(std::uint64_t characters) {
 
 void LoadHexFile(const std::string& path, TBinaryCollection& image) {
   image.Clear();
+  // A forced decoder that this processor cannot run is refused before the
+  // file is touched, whatever the file holds.
+  ActiveRunDecoder();
   TInputFile file(path);
   image.Reserve(RoomFor(file.SizeHint()));
   TFileSource source(file);
@@ -27,6 +31,7 @@ void LoadHexFile(const std::string& path, TBinaryCollection& image) {
 
 TRecordMap MapHexFile(const std::string& path) {
   try {
+    ActiveRunDecoder();
     TInputFile file(path);
     TFileSource source(file);
     TRecordMap map = MapRecords(source);

@@ -35,9 +35,18 @@ namespace record_runs {
 std::size_t DecodeScalar(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
 
-// A whole record at a time in vector registers; the same as DecodeScalar
-// where the build has no vector unit (vector_kernel::kVectorUnit).
+// A whole record at a time in vector registers, where the build has a
+// vector unit (vector_kernel::kVectorUnit): SSE2 on x86-64, NEON on arm64,
+// WebAssembly's SIMD in the page.
 std::size_t DecodeVector(std::string_view text, std::uint8_t* bytes,
+                         std::size_t max_records, std::size_t& used);
+
+// A whole record in two 32-byte registers (x86-64 with AVX2 only).
+std::size_t DecodeAvx2(std::string_view text, std::uint8_t* bytes,
+                       std::size_t max_records, std::size_t& used);
+
+// A whole record in one 64-byte register (x86-64 with AVX-512BW only).
+std::size_t DecodeAvx512(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
 
 }  // namespace record_runs

@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
+#include "runtime/processor.h"
 #include "ucommon/record_layout.h"
 
 #if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
@@ -27,6 +29,20 @@ namespace vector_kernel {
 
 // Whether this build has the vector unit (and the kernel below).
 inline constexpr bool kVectorUnit = QUARNEL_VECTOR_UNIT;
+
+// The vector unit's name, as the run decoders are named, and the
+// instruction sets (processor.h) it needs: every x86-64 has SSE2, but a
+// faked answer may say otherwise.
+#if defined(__SSE2__)
+inline constexpr std::string_view kVectorUnitName = "sse2";
+inline constexpr unsigned kVectorUnitNeeds = processor::kSse2;
+#elif defined(__ARM_NEON)
+inline constexpr std::string_view kVectorUnitName = "neon";
+inline constexpr unsigned kVectorUnitNeeds = 0;
+#elif defined(__wasm_simd128__)
+inline constexpr std::string_view kVectorUnitName = "simd128";
+inline constexpr unsigned kVectorUnitNeeds = 0;
+#endif
 
 // Sixteen bytes in one vector register (the compiler lowers their
 // operations to plain ones where no vector unit is).

@@ -234,6 +234,51 @@ add(
 )
 
 
+def forced_decoder(value):
+    """The program runs with QUARNEL_DECODER set to `value`, whatever the
+    suite was started with."""
+    @contextlib.contextmanager
+    def around(_context):
+        before = os.environ.get("QUARNEL_DECODER")
+        os.environ["QUARNEL_DECODER"] = value
+        try:
+            yield {}
+        finally:
+            if before is None:
+                del os.environ["QUARNEL_DECODER"]
+            else:
+                os.environ["QUARNEL_DECODER"] = before
+    return around
+
+
+def stdout_matches(pattern):
+    def check(_context, stdout, _stderr):
+        if re.fullmatch(pattern, stdout):
+            return []
+        return [f"standard output {show(stdout)} is not {pattern!r}"]
+    return check
+
+
+# The decoder diagnostic: a name the program has no decoder for is one
+# error line naming those it has (which depend on the processor it was
+# built for), before the file is read, so even a file without data says
+# it; the empty value forces nothing; the plain loop gives the same bytes.
+USUAL_BYTES = bytes((i * 7 + (i >> 8)) & 0xFF for i in range(4000))
+add(
+    Case("forced_decoder_unknown", ["eof.hex", "out.bin"],
+         files={"eof.hex": b":00000001FF\r\n"}, around=forced_decoder("avx9"),
+         stdout=None, outputs={"out.bin": None},
+         check=stdout_matches(rb'Error: QUARNEL_DECODER names "avx9", which is '
+                              rb'none of ([a-z0-9]+, )*plain\n\r\n')),
+    Case("forced_decoder_empty_forces_none", ["nine.hex", "out.bin"],
+         files={"nine.hex": NINE_HEX}, around=forced_decoder(""),
+         outputs={"out.bin": NINE}),
+    Case("forced_decoder_plain", ["usual.hex", "out.bin"],
+         files={"usual.hex": hex_file(USUAL_BYTES)},
+         around=forced_decoder("plain"), outputs={"out.bin": USUAL_BYTES}),
+)
+
+
 def full_length_line(count):
     """A line as long as a 16-byte record, whose count field says `count`,
     its checksum right for the 16 bytes it carries."""
@@ -1538,7 +1583,10 @@ CLOSED_STREAMS_UNDER_NODE = ("node opens /dev/null in place of a standard stream
                              "from a /dev/null it was given")
 ADDRESS_SPACE_OF_NODE = ("an address-space limit the native program runs "
                          "within is too little for node itself")
+NO_ENVIRONMENT_UNDER_NODE = ("the WebAssembly module reads no environment "
+                             "variable: the page has none to give it")
 UNDER_NODE = {
+    "forced_decoder_unknown": NO_ENVIRONMENT_UNDER_NODE,
     "input_held_by_another_process": NO_LOCKS_UNDER_NODE,
     "output_held_by_another_process": NO_LOCKS_UNDER_NODE,
     "output_held_shared_by_another_process": NO_LOCKS_UNDER_NODE,

@@ -1,8 +1,9 @@
 // Fuzzes the whole load-and-render path on a file image: LoadHexImage, fed
 // in pieces whose size the first input byte picks (so that buffer borders
 // fall anywhere), must agree with the reference reader, and every renderer
-// must run over the image without fault. The run decoder's two paths must
-// agree on the text, record for record and byte for byte.
+// must run over the image without fault. Every run decoder this processor
+// runs must agree with the plain loop on the text, record for record and
+// byte for byte.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "runtime/exceptions.h"
+#include "runtime/processor.h"
 #include "runtime/text_output.h"
 #include "tests/support/reference_hex.h"
 #include "tests/support/test_sink.h"
@@ -18,6 +20,7 @@
 #include "ucommon/hex_reader.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_runs.h"
+#include "ucommon/run_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -28,14 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const reference::TOutcome expected = reference::LoadText(text);
 
   static std::uint8_t scalar[1 << 16], vector[1 << 16];
-  std::size_t scalar_used = 0, vector_used = 0;
+  static const unsigned sets = processor::InstructionSets(processor::Ask());
+  std::size_t scalar_used = 0;
   const std::size_t most = sizeof scalar / 16;
   const std::size_t records =
       record_runs::DecodeScalar(text, scalar, most, scalar_used);
-  if (record_runs::DecodeVector(text, vector, most, vector_used) != records ||
-      vector_used != scalar_used ||
-      std::memcmp(scalar, vector, 16 * records) != 0) {
-    std::abort();
+  for (const TRunDecoder& decoder : RunDecoders()) {
+    if (!RunsOn(decoder, sets)) continue;
+    std::size_t vector_used = 0;
+    if (decoder.decode(text, vector, most, vector_used) != records ||
+        vector_used != scalar_used ||
+        std::memcmp(scalar, vector, 16 * records) != 0) {
+      std::abort();
+    }
   }
 
   TBinaryCollection image;

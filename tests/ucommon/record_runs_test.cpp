@@ -1,5 +1,5 @@
-// The run decoder's vector path against the plain loop: the same records,
-// the same characters used and the same bytes, whatever the text.
+// Every run decoder this processor runs against the plain loop: the same
+// records, the same characters used and the same bytes, whatever the text.
 #include "ucommon/record_runs.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/processor.h"
 #include "tests/support/hex_records.h"
+#include "ucommon/run_decoders.h"
 #include "ucommon/vector_kernel.h"
 
 namespace {
@@ -32,10 +34,23 @@ TRun Decode(TDecoder decode, const std::string& text,
   return run;
 }
 
+// The decoders this processor runs, the plain loop among them.
+std::vector<TRunDecoder> Runnable() {
+  const unsigned sets = processor::InstructionSets(processor::Ask());
+  std::vector<TRunDecoder> runnable;
+  for (const TRunDecoder& decoder : RunDecoders()) {
+    if (RunsOn(decoder, sets)) runnable.push_back(decoder);
+  }
+  return runnable;
+}
+
 void ExpectSameRun(const std::string& text, std::size_t max_records = 64) {
-  EXPECT_EQ(Decode(record_runs::DecodeVector, text, max_records),
-            Decode(record_runs::DecodeScalar, text, max_records))
-      << "text: " << text;
+  static const std::vector<TRunDecoder> kRunnable = Runnable();
+  const TRun expected = Decode(record_runs::DecodeScalar, text, max_records);
+  for (const TRunDecoder& decoder : kRunnable) {
+    EXPECT_EQ(Decode(decoder.decode, text, max_records), expected)
+        << decoder.name << ", text: " << text;
+  }
 }
 
 using hex_records::TUsualRecords;
@@ -59,11 +74,11 @@ TEST(RecordRuns, ValidRunsDecodeEveryRecordByBothPaths) {
       }
     }
     const std::string text = records.text + ":";  // one more to follow
-    for (auto decode : {record_runs::DecodeScalar, record_runs::DecodeVector}) {
-      const TRun run = Decode(decode, text);
-      EXPECT_EQ(run.records, 20u);
-      EXPECT_EQ(run.used, records.text.size());
-      EXPECT_EQ(run.bytes, records.bytes);
+    for (const TRunDecoder& decoder : Runnable()) {
+      const TRun run = Decode(decoder.decode, text);
+      EXPECT_EQ(run.records, 20u) << decoder.name;
+      EXPECT_EQ(run.used, records.text.size()) << decoder.name;
+      EXPECT_EQ(run.bytes, records.bytes) << decoder.name;
     }
   }
 }
@@ -111,8 +126,9 @@ TEST(RecordRuns, ACountOtherThanSixteenBreaksTheRun) {
     const unsigned fixed = (checksum + 0x10 - count) & 0xFF;
     text.replace(1, 2, {kDigits[count >> 4], kDigits[count & 15]});
     text.replace(41, 2, {kDigits[fixed >> 4], kDigits[fixed & 15]});
-    for (auto decode : {record_runs::DecodeScalar, record_runs::DecodeVector}) {
-      EXPECT_EQ(Decode(decode, text).records, 0u) << count;
+    for (const TRunDecoder& decoder : Runnable()) {
+      EXPECT_EQ(Decode(decoder.decode, text).records, 0u)
+          << decoder.name << ", count " << count;
     }
   }
 }
@@ -126,7 +142,7 @@ TEST(RecordRuns, TextCutAtEveryLengthAndRecordLimitsAgree) {
   }
   for (std::size_t limit = 0; limit <= 6; ++limit) {
     ExpectSameRun(records.text, limit);
-    EXPECT_EQ(Decode(record_runs::DecodeVector, records.text, limit).records,
+    EXPECT_EQ(Decode(record_runs::DecodeScalar, records.text, limit).records,
               std::min<std::size_t>(limit, 5));
   }
 }

@@ -1,0 +1,46 @@
+#include "runtime/processor.h"
+
+namespace processor {
+
+namespace {
+
+// Bits of cpuid's registers and of XCR0, by Intel's and AMD's manuals.
+constexpr std::uint32_t kLeaf1EdxSse2 = 1u << 26;
+constexpr std::uint32_t kLeaf1EcxOsxsave = 1u << 27;
+constexpr std::uint32_t kLeaf1EcxAvx = 1u << 28;
+constexpr std::uint32_t kLeaf7EbxAvx2 = 1u << 5;
+constexpr std::uint32_t kLeaf7EbxAvx512F = 1u << 16;
+constexpr std::uint32_t kLeaf7EbxAvx512Bw = 1u << 30;
+constexpr std::uint32_t kLeaf7EbxAvx512Vl = 1u << 31;
+// The state the system saves on a switch: SSE and AVX registers; then the
+// mask registers and both halves of the wide registers.
+constexpr std::uint64_t kXcr0Avx = 0x6;
+constexpr std::uint64_t kXcr0Avx512 = kXcr0Avx | 0xE0;
+
+bool All(std::uint64_t value, std::uint64_t bits) {
+  return (value & bits) == bits;
+}
+
+}  // namespace
+
+unsigned InstructionSets(const TAnswer& answer) {
+  unsigned sets = 0;
+  if (answer.max_leaf >= 1 && All(answer.leaf1_edx, kLeaf1EdxSse2)) {
+    sets |= kSse2;
+  }
+  // Without the system's consent the wide registers are not saved, and
+  // xgetbv itself cannot be asked.
+  const bool avx = answer.max_leaf >= 1 &&
+                   All(answer.leaf1_ecx, kLeaf1EcxOsxsave | kLeaf1EcxAvx) &&
+                   All(answer.xcr0, kXcr0Avx);
+  if (!avx || answer.max_leaf < 7) return sets;
+  if (All(answer.leaf7_ebx, kLeaf7EbxAvx2)) sets |= kAvx2;
+  if (All(answer.xcr0, kXcr0Avx512) &&
+      All(answer.leaf7_ebx,
+          kLeaf7EbxAvx512F | kLeaf7EbxAvx512Bw | kLeaf7EbxAvx512Vl)) {
+    sets |= kAvx512;
+  }
+  return sets;
+}
+
+}  // namespace processor

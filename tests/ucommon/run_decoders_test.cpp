@@ -1,0 +1,171 @@
+// The choice of run decoder: the instruction sets read from the processor's
+// answer (faked here, so that a processor without a set is never asked to
+// run it), the best decoder those sets allow, and a forced one refused
+// with a message naming what there is.
+#include "ucommon/run_decoders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/exceptions.h"
+#include "runtime/processor.h"
+
+namespace {
+
+using processor::kAvx2;
+using processor::kAvx512;
+using processor::kSse2;
+
+constexpr std::uint32_t kSse2Bit = 1u << 26;                   // cpuid 1 edx
+constexpr std::uint32_t kOsxsaveAvx = 3u << 27;                // cpuid 1 ecx
+constexpr std::uint32_t kAvx2Bit = 1u << 5;                    // cpuid 7 ebx
+constexpr std::uint32_t kAvx512Bits = 0xC0010000;              // F, BW, VL
+constexpr std::uint64_t kAvxState = 0x7, kAvx512State = 0xE7;  // XCR0
+
+struct TAnswerCase {
+  const char* what;
+  processor::TAnswer answer;
+  unsigned sets;
+};
+
+TEST(RunDecoders, InstructionSetsComeFromTheProcessorAndTheSystem) {
+  const TAnswerCase kCases[] = {
+      {"nothing asked", {}, 0},
+      {"SSE2 alone", {1, 0, kSse2Bit, 0, 0}, kSse2},
+      {"leaf 1 not offered", {0, kOsxsaveAvx, kSse2Bit, 0, 0}, 0},
+      {"AVX2", {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit, kAvxState}, kSse2 | kAvx2},
+      {"AVX2, leaf 7 not offered",
+       {6, kOsxsaveAvx, kSse2Bit, kAvx2Bit, kAvxState},
+       kSse2},
+      {"AVX2 without xgetbv",
+       {7, 1u << 28, kSse2Bit, kAvx2Bit, kAvxState},
+       kSse2},
+      {"AVX2 without AVX", {7, 1u << 27, kSse2Bit, kAvx2Bit, kAvxState}, kSse2},
+      {"AVX2, the system saving no AVX state",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit, 0x3},
+       kSse2},
+      {"AVX-512",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | kAvx512Bits, kAvx512State},
+       kSse2 | kAvx2 | kAvx512},
+      {"AVX-512, the system saving no wide registers",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | kAvx512Bits, kAvxState},
+       kSse2 | kAvx2},
+      {"AVX-512, the upper 16 registers not saved",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | kAvx512Bits, 0x67},
+       kSse2 | kAvx2},
+      {"AVX-512 F and BW without VL",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | 0x40010000, kAvx512State},
+       kSse2 | kAvx2},
+      {"AVX-512 F and VL without BW",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | 0x80010000, kAvx512State},
+       kSse2 | kAvx2},
+      {"AVX-512 BW and VL without F",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | 0xC0000000, kAvx512State},
+       kSse2 | kAvx2},
+      {"AVX-512 without AVX2",
+       {7, kOsxsaveAvx, kSse2Bit, kAvx512Bits, kAvx512State},
+       kSse2 | kAvx512},
+  };
+  for (const TAnswerCase& c : kCases) {
+    EXPECT_EQ(processor::InstructionSets(c.answer), c.sets) << c.what;
+  }
+}
+
+#if defined(__x86_64__)
+// The answer asked of this processor, against the compiler's own reading.
+TEST(RunDecoders, ThisProcessorsAnswerIsTheCompilersReading) {
+  const unsigned sets = processor::InstructionSets(processor::Ask());
+  EXPECT_EQ((sets & kSse2) != 0, __builtin_cpu_supports("sse2") != 0);
+  EXPECT_EQ((sets & kAvx2) != 0, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ((sets & kAvx512) != 0, __builtin_cpu_supports("avx512f") &&
+                                       __builtin_cpu_supports("avx512bw") &&
+                                       __builtin_cpu_supports("avx512vl"));
+}
+
+TEST(RunDecoders, TheBestDecoderTheSetsAllowIsTaken) {
+  const struct {
+    unsigned sets;
+    const char* name;
+  } kCases[] = {
+      {kSse2 | kAvx2 | kAvx512, "avx512"},
+      {kSse2 | kAvx2, "avx2"},
+      {kSse2 | kAvx512, "avx512"},
+      {kSse2, "sse2"},
+      {0, "plain"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ChooseRunDecoder("", c.sets).name, c.name) << c.sets;
+  }
+}
+
+TEST(RunDecoders, AForcedDecoderIsTakenOnlyWhereItRuns) {
+  const unsigned kAll = kSse2 | kAvx2 | kAvx512;
+  for (const char* name : {"avx512", "avx2", "sse2", "plain"}) {
+    EXPECT_EQ(ChooseRunDecoder(name, kAll).name, name);
+  }
+  EXPECT_EQ(ChooseRunDecoder("plain", 0).name, "plain");
+  const struct {
+    const char* forced;
+    unsigned sets;
+    const char* message;
+  } kRefused[] = {
+      {"avx512", kSse2 | kAvx2,
+       "QUARNEL_DECODER names \"avx512\", which this processor cannot run; it "
+       "runs avx2, sse2, plain"},
+      {"avx2", kSse2,
+       "QUARNEL_DECODER names \"avx2\", which this processor cannot run; it "
+       "runs sse2, plain"},
+      {"sse2", 0,
+       "QUARNEL_DECODER names \"sse2\", which this processor cannot run; it "
+       "runs plain"},
+      {"avx9", kAll,
+       "QUARNEL_DECODER names \"avx9\", which is none of avx512, avx2, sse2, "
+       "plain"},
+      {"AVX2", kAll,
+       "QUARNEL_DECODER names \"AVX2\", which is none of avx512, avx2, sse2, "
+       "plain"},
+      {"avx", kAll,
+       "QUARNEL_DECODER names \"avx\", which is none of avx512, avx2, sse2, "
+       "plain"},
+  };
+  for (const auto& c : kRefused) {
+    try {
+      ChooseRunDecoder(c.forced, c.sets);
+      ADD_FAILURE() << c.forced << " taken";
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Message(), c.message);
+    }
+  }
+}
+#endif
+
+// Whatever the build: the plain loop is last and runs anywhere, and no two
+// decoders share a name.
+TEST(RunDecoders, ThePlainLoopIsLastAndEveryNameIsOne) {
+  const auto decoders = RunDecoders();
+  ASSERT_FALSE(decoders.empty());
+  EXPECT_EQ(decoders.back().name, "plain");
+  EXPECT_EQ(decoders.back().needs, 0u);
+  for (std::size_t i = 0; i < decoders.size(); ++i) {
+    for (std::size_t j = i + 1; j < decoders.size(); ++j) {
+      EXPECT_NE(decoders[i].name, decoders[j].name);
+    }
+  }
+}
+
+// The process's decoder is the one its environment and processor choose:
+// the suite runs once with each decoder forced.
+TEST(RunDecoders, TheActiveDecoderIsTheEnvironmentsChoice) {
+  const char* forced = std::getenv(kForcedDecoderVariable);
+  const TRunDecoder& expected =
+      ChooseRunDecoder(forced == nullptr ? "" : forced,
+                       processor::InstructionSets(processor::Ask()));
+  EXPECT_EQ(&ActiveRunDecoder(), &expected);
+  if (forced != nullptr && *forced != '\0') {
+    EXPECT_EQ(ActiveRunDecoder().name, forced);
+  }
+}
+
+}  // namespace
