@@ -42,17 +42,18 @@ std::string Names(unsigned sets) {
 std::span<const TRunDecoder> RunDecoders() { return kDecoders; }
 
 const TRunDecoder& ChooseRunDecoder(std::string_view forced, unsigned sets) {
+  using namespace decoder_messages;
+  const auto refused = [&](const char* why, unsigned names) {
+    return Exception(kForcedDecoderVariable + (kNames + std::string(forced)) +
+                     why + Names(names));
+  };
   for (const TRunDecoder& decoder : kDecoders) {
     if (forced.empty() ? RunsOn(decoder, sets) : decoder.name == forced) {
-      if (RunsOn(decoder, sets)) return decoder;
-      throw Exception(std::string(kForcedDecoderVariable) + " names \"" +
-                      std::string(forced) +
-                      "\", which this processor cannot run; it runs " +
-                      Names(sets));
+      if (!RunsOn(decoder, sets)) throw refused(kCannotRun, sets);
+      return decoder;
     }
   }
-  throw Exception(std::string(kForcedDecoderVariable) + " names \"" +
-                  std::string(forced) + "\", which is none of " + Names(~0u));
+  throw refused(kNoneOf, ~0u);
 }
 
 const TRunDecoder& ActiveRunDecoder() {

@@ -13,6 +13,16 @@
 // The environment variable that forces a decoder by its name.
 inline constexpr char kForcedDecoderVariable[] = "QUARNEL_DECODER";
 
+// A forced decoder refused: QUARNEL_DECODER names "avx9", then one of these,
+// then the names of the decoders there are (kNoneOf), or of those this
+// processor runs (kCannotRun), best first.
+namespace decoder_messages {
+inline constexpr char kNames[] = " names \"";
+inline constexpr char kNoneOf[] = "\", which is none of ";
+inline constexpr char kCannotRun[] =
+    "\", which this processor cannot run; it runs ";
+}  // namespace decoder_messages
+
 struct TRunDecoder {
   std::string_view name;  // as QUARNEL_DECODER names it
   unsigned needs;         // processor::TInstructionSet bits

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -19,6 +20,7 @@
 #include "tests/support/failure_texts.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_decoder.h"
+#include "ucommon/run_decoders.h"
 #include "ucommon/record_map.h"
 
 namespace {
@@ -114,6 +116,21 @@ std::string Flowing(const std::string& text) {
   return flowing;
 }
 
+// The README and the man page name each decoder this build has, as
+// QUARNEL_DECODER takes it (in code spans, and in bold).
+TEST(MessageDocs, ReadmeAndManPageNameEveryDecoder) {
+  const std::string readme = SourceFile("README.md");
+  const std::string man = SourceFile("docs/quarnel.1.in");
+  const std::string man_variable = man.substr(man.find(".B QUARNEL_DECODER"));
+  for (const TRunDecoder& decoder : RunDecoders()) {
+    const std::string name(decoder.name);
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name;
+    EXPECT_TRUE(man_variable.find(".B " + name + "\n") != std::string::npos ||
+                man_variable.find(".BR " + name + " ") != std::string::npos)
+        << name;
+  }
+}
+
 TEST(MessageDocs, ReadmeAndManPageShowTheReadersMessages) {
   for (const char* path : {"README.md", "docs/quarnel.1.in"}) {
     const std::string text = Flowing(SourceFile(path));
@@ -161,6 +178,21 @@ bool IsOwnMessage(const std::string& text,
   }
   for (const char* message : {kInvalidFormatMessage, kMissingSourceMessage}) {
     if (text == std::string(message) + "\"X\"") return true;
+  }
+  // The variable itself, and a forced decoder refused, with the names of
+  // x86-64's decoders.
+  if (text == kForcedDecoderVariable) return true;
+  for (const char* why :
+       {decoder_messages::kNoneOf, decoder_messages::kCannotRun}) {
+    const std::string start =
+        kForcedDecoderVariable + std::string(decoder_messages::kNames);
+    const std::size_t name_end = text.find('"', start.size());
+    if (text.rfind(start, 0) == 0 && name_end != std::string::npos &&
+        text.compare(name_end, std::strlen(why), why) == 0 &&
+        std::regex_match(text.substr(name_end + std::strlen(why)),
+                         std::regex("[a-z0-9]+(, [a-z0-9]+)*"))) {
+      return true;
+    }
   }
   return false;
 }
@@ -224,6 +256,7 @@ std::set<std::string> FirstWords(const std::set<std::string>& failures) {
   for (const char* message : reader_messages::kAll) add(message);
   for (const char* message : {kInvalidFormatMessage, kMissingSourceMessage})
     add(message);
+  add(kForcedDecoderVariable);
   return words;
 }
 
