@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/processor.h"
 #include "runtime/text_output.h"
 #include "tests/support/hex_records.h"
 #include "tests/support/test_sink.h"
@@ -13,6 +14,7 @@
 #include "ucommon/hex_reader.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_runs.h"
+#include "ucommon/run_decoders.h"
 
 namespace {
 
@@ -46,27 +48,32 @@ void BM_LoadHexImage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadHexImage)->Arg(1 << 16);
 
-// The run decoder over one read buffer's worth of usual records, by each
-// path: the plain loop and the vector one.
-using TDecodeRun = std::size_t (*)(std::string_view, std::uint8_t*, std::size_t,
-                                   std::size_t&);
-void BM_DecodeRun(benchmark::State& state, TDecodeRun decode) {
+// Each run decoder this processor runs over one read buffer's worth of
+// usual records.
+void BM_DecodeRun(benchmark::State& state, const TRunDecoder* decoder) {
   const std::string text = HexText(5000);
   std::string bytes(16 * 5000, '\0');
   auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
   for (auto _ : state) {
     std::size_t used = 0;
-    const std::size_t records = decode(text, out, 5000, used);
+    const std::size_t records = decoder->decode(text, out, 5000, used);
     benchmark::DoNotOptimize(records);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK_CAPTURE(BM_DecodeRun, scalar, record_runs::DecodeScalar);
-BENCHMARK_CAPTURE(BM_DecodeRun, vector, record_runs::DecodeVector);
-BENCHMARK_CAPTURE(BM_DecodeRun, avx2, record_runs::DecodeAvx2);
-BENCHMARK_CAPTURE(BM_DecodeRun, avx512, record_runs::DecodeAvx512);
+
+void RegisterRunDecoders() {
+  const unsigned sets = processor::InstructionSets(processor::Ask());
+  for (const TRunDecoder& decoder : RunDecoders()) {
+    if (!RunsOn(decoder, sets)) continue;
+    benchmark::RegisterBenchmark(
+        ("BM_DecodeRun/" + std::string(decoder.name)).c_str(), BM_DecodeRun,
+        &decoder);
+  }
+}
+const int kDecodersRegistered = (RegisterRunDecoders(), 0);
 
 // Each text form formed in blocks, into a sink that keeps nothing.
 void BM_WriteText(benchmark::State& state, const TTextForm* form) {

@@ -25,6 +25,7 @@ TAnswer Ask() {
   if (answer.max_leaf >= 7) {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     answer.leaf7_ebx = ebx;
+    answer.leaf7_ecx = ecx;
   }
   if (answer.leaf1_ecx & kOsxsave) {
     std::uint32_t low = 0, high = 0;

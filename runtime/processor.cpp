@@ -12,6 +12,7 @@ constexpr std::uint32_t kLeaf7EbxAvx2 = 1u << 5;
 constexpr std::uint32_t kLeaf7EbxAvx512F = 1u << 16;
 constexpr std::uint32_t kLeaf7EbxAvx512Bw = 1u << 30;
 constexpr std::uint32_t kLeaf7EbxAvx512Vl = 1u << 31;
+constexpr std::uint32_t kLeaf7EcxAvx512Vbmi = 1u << 1;
 // The state the system saves on a switch: SSE and AVX registers; then the
 // mask registers and both halves of the wide registers.
 constexpr std::uint64_t kXcr0Avx = 0x6;
@@ -39,6 +40,7 @@ unsigned InstructionSets(const TAnswer& answer) {
       All(answer.leaf7_ebx,
           kLeaf7EbxAvx512F | kLeaf7EbxAvx512Bw | kLeaf7EbxAvx512Vl)) {
     sets |= kAvx512;
+    if (All(answer.leaf7_ecx, kLeaf7EcxAvx512Vbmi)) sets |= kAvx512Vbmi;
   }
   return sets;
 }

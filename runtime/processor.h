@@ -12,7 +12,8 @@ namespace processor {
 enum TInstructionSet : unsigned {
   kSse2 = 1u << 0,
   kAvx2 = 1u << 1,
-  kAvx512 = 1u << 2,  // AVX-512 F, BW and VL
+  kAvx512 = 1u << 2,      // AVX-512 F, BW and VL
+  kAvx512Vbmi = 1u << 3,  // and VBMI, the byte permute of two registers
 };
 
 // The registers of the processor's answer that the sets are read from.
@@ -21,7 +22,8 @@ struct TAnswer {
   std::uint32_t leaf1_ecx = 0;  // cpuid 1
   std::uint32_t leaf1_edx = 0;
   std::uint32_t leaf7_ebx = 0;  // cpuid 7, subleaf 0
-  std::uint64_t xcr0 = 0;       // xgetbv 0, where cpuid 1 offers it
+  std::uint32_t leaf7_ecx = 0;
+  std::uint64_t xcr0 = 0;  // xgetbv 0, where cpuid 1 offers it
 };
 
 // Asks the processor this program runs on (all zero where it is not x86).

@@ -28,19 +28,17 @@ constexpr char kPairWeights[2] = {16, 1};
 // under a mask (nothing past the checksum is touched), checked and paired
 // at once; the 21 bytes summed by one sum of absolute differences.
 struct TAvx512Record {
-  [[gnu::target("avx512f,avx512bw,avx512vl")]] static bool Decode(
-      const char* record, std::uint8_t* bytes) {
-    constexpr __mmask64 kDigitLanes = (__mmask64{1} << kDigits) - 1;
-    const __m512i c = _mm512_maskz_loadu_epi8(kDigitLanes, record + kCountAt);
-    const __mmask64 digit = _mm512_cmplt_epu8_mask(
-        _mm512_sub_epi8(c, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-    const __mmask64 letter = _mm512_cmplt_epu8_mask(
-        _mm512_sub_epi8(_mm512_or_si512(c, _mm512_set1_epi8(0x20)),
-                        _mm512_set1_epi8('a')),
-        _mm512_set1_epi8(6));
-    const __m512i low = _mm512_and_si512(c, _mm512_set1_epi8(0x0F));
-    const __m512i values =
-        _mm512_mask_add_epi8(low, letter, low, _mm512_set1_epi8(9));
+  static constexpr __mmask64 kDigitLanes = (__mmask64{1} << kDigits) - 1;
+
+  [[gnu::target("avx512f,avx512bw,avx512vl")]] static __m512i Digits(
+      const char* record) {
+    return _mm512_maskz_loadu_epi8(kDigitLanes, record + kCountAt);
+  }
+
+  // The record's bytes from its digits' values, when `valid` (each digit
+  // is one) holds; false otherwise.
+  [[gnu::target("avx512f,avx512bw,avx512vl")]] static bool Finish(
+      __m512i values, bool valid, std::uint8_t* bytes) {
     const __m512i pairs = _mm512_maddubs_epi16(
         values, _mm512_set1_epi16(static_cast<short>(kPairWeights[0] |
                                                      (kPairWeights[1] << 8))));
@@ -57,8 +55,52 @@ struct TAvx512Record {
                                                  _mm_extract_epi16(sum, 4));
     const unsigned count = static_cast<unsigned>(
         _mm_cvtsi128_si32(_mm256_castsi256_si128(record_bytes)) & 0xFF);
-    return ((digit | letter) & kDigitLanes) == kDigitLanes &&
-           (total & 0xFF) == 0 && count == kMaxRecordBytes;
+    return valid && (total & 0xFF) == 0 && count == kMaxRecordBytes;
+  }
+
+  [[gnu::target("avx512f,avx512bw,avx512vl")]] static bool Decode(
+      const char* record, std::uint8_t* bytes) {
+    const __m512i c = Digits(record);
+    const __mmask64 digit = _mm512_cmplt_epu8_mask(
+        _mm512_sub_epi8(c, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+    const __mmask64 letter = _mm512_cmplt_epu8_mask(
+        _mm512_sub_epi8(_mm512_or_si512(c, _mm512_set1_epi8(0x20)),
+                        _mm512_set1_epi8('a')),
+        _mm512_set1_epi8(6));
+    const __m512i low = _mm512_and_si512(c, _mm512_set1_epi8(0x0F));
+    const __m512i values =
+        _mm512_mask_add_epi8(low, letter, low, _mm512_set1_epi8(9));
+    return Finish(values, ((digit | letter) & kDigitLanes) == kDigitLanes,
+                  bytes);
+  }
+};
+
+// The same with VBMI's byte permute: each character's value looked up by
+// its low seven bits in a table of 128, 0x80 where it is no digit.
+struct TAvx512VbmiRecord {
+  [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi")]] static bool Decode(
+      const char* record, std::uint8_t* bytes) {
+    static constexpr auto kTable = [] {
+      struct {
+        alignas(64) char values[128];
+      } table{};
+      for (char& value : table.values) value = '\x80';
+      for (int i = 0; i < 10; ++i) table.values['0' + i] = static_cast<char>(i);
+      for (int i = 0; i < 6; ++i) {
+        table.values['A' + i] = static_cast<char>(10 + i);
+        table.values['a' + i] = static_cast<char>(10 + i);
+      }
+      return table;
+    }();
+    const __m512i c = TAvx512Record::Digits(record);
+    // Lanes past the digits are 0, as they are for the sum.
+    const __m512i values = _mm512_maskz_permutex2var_epi8(
+        TAvx512Record::kDigitLanes, _mm512_load_si512(kTable.values), c,
+        _mm512_load_si512(kTable.values + 64));
+    const __mmask64 bad = _mm512_test_epi8_mask(_mm512_or_si512(values, c),
+                                                _mm512_set1_epi8('\x80'));
+    return TAvx512Record::Finish(
+        values, (bad & TAvx512Record::kDigitLanes) == 0, bytes);
   }
 };
 
@@ -133,6 +175,13 @@ namespace record_runs {
 DecodeAvx512(std::string_view text, std::uint8_t* bytes,
              std::size_t max_records, std::size_t& used) {
   return RunOf<TAvx512Record>(text, bytes, max_records, used);
+}
+
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi"),
+  gnu::flatten]] std::size_t
+DecodeAvx512Vbmi(std::string_view text, std::uint8_t* bytes,
+                 std::size_t max_records, std::size_t& used) {
+  return RunOf<TAvx512VbmiRecord>(text, bytes, max_records, used);
 }
 
 }  // namespace record_runs

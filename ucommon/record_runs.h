@@ -48,5 +48,8 @@ std::size_t DecodeAvx2(std::string_view text, std::uint8_t* bytes,
 // A whole record in one 64-byte register (x86-64 with AVX-512BW only).
 std::size_t DecodeAvx512(std::string_view text, std::uint8_t* bytes,
                          std::size_t max_records, std::size_t& used);
+// The same, its digits looked up by VBMI's byte permute.
+std::size_t DecodeAvx512Vbmi(std::string_view text, std::uint8_t* bytes,
+                             std::size_t max_records, std::size_t& used);
 
 }  // namespace record_runs

@@ -13,9 +13,11 @@ namespace {
 
 using processor::kAvx2;
 using processor::kAvx512;
+using processor::kAvx512Vbmi;
 
 constexpr TRunDecoder kDecoders[] = {
 #if defined(__x86_64__)
+    {"avx512vbmi", kAvx512 | kAvx512Vbmi, record_runs::DecodeAvx512Vbmi},
     {"avx512", kAvx512, record_runs::DecodeAvx512},
     {"avx2", kAvx2, record_runs::DecodeAvx2},
 #endif

@@ -20,8 +20,8 @@
 #include "tests/support/failure_texts.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_decoder.h"
-#include "ucommon/run_decoders.h"
 #include "ucommon/record_map.h"
+#include "ucommon/run_decoders.h"
 
 namespace {
 

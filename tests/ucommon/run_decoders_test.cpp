@@ -16,13 +16,27 @@ namespace {
 
 using processor::kAvx2;
 using processor::kAvx512;
+using processor::kAvx512Vbmi;
 using processor::kSse2;
 
 constexpr std::uint32_t kSse2Bit = 1u << 26;                   // cpuid 1 edx
 constexpr std::uint32_t kOsxsaveAvx = 3u << 27;                // cpuid 1 ecx
 constexpr std::uint32_t kAvx2Bit = 1u << 5;                    // cpuid 7 ebx
 constexpr std::uint32_t kAvx512Bits = 0xC0010000;              // F, BW, VL
+constexpr std::uint32_t kVbmiBit = 1u << 1;                    // cpuid 7 ecx
 constexpr std::uint64_t kAvxState = 0x7, kAvx512State = 0xE7;  // XCR0
+
+// A processor with SSE2 and all else as given.
+processor::TAnswer Answer(std::uint32_t max_leaf, std::uint32_t leaf1_ecx,
+                          std::uint32_t leaf7_ebx, std::uint32_t leaf7_ecx,
+                          std::uint64_t xcr0) {
+  return {.max_leaf = max_leaf,
+          .leaf1_ecx = leaf1_ecx,
+          .leaf1_edx = kSse2Bit,
+          .leaf7_ebx = leaf7_ebx,
+          .leaf7_ecx = leaf7_ecx,
+          .xcr0 = xcr0};
+}
 
 struct TAnswerCase {
   const char* what;
@@ -31,42 +45,39 @@ struct TAnswerCase {
 };
 
 TEST(RunDecoders, InstructionSetsComeFromTheProcessorAndTheSystem) {
+  constexpr std::uint32_t kWide = kAvx2Bit | kAvx512Bits;
+  constexpr unsigned kAvx512Sets = kSse2 | kAvx2 | kAvx512;
   const TAnswerCase kCases[] = {
       {"nothing asked", {}, 0},
-      {"SSE2 alone", {1, 0, kSse2Bit, 0, 0}, kSse2},
-      {"leaf 1 not offered", {0, kOsxsaveAvx, kSse2Bit, 0, 0}, 0},
-      {"AVX2", {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit, kAvxState}, kSse2 | kAvx2},
+      {"SSE2 alone", Answer(1, 0, 0, 0, 0), kSse2},
+      {"leaf 1 not offered", Answer(0, kOsxsaveAvx, 0, 0, 0), 0},
+      {"AVX2", Answer(7, kOsxsaveAvx, kAvx2Bit, 0, kAvxState), kSse2 | kAvx2},
       {"AVX2, leaf 7 not offered",
-       {6, kOsxsaveAvx, kSse2Bit, kAvx2Bit, kAvxState},
+       Answer(6, kOsxsaveAvx, kAvx2Bit, 0, kAvxState), kSse2},
+      {"AVX2 without xgetbv", Answer(7, 1u << 28, kAvx2Bit, 0, kAvxState),
        kSse2},
-      {"AVX2 without xgetbv",
-       {7, 1u << 28, kSse2Bit, kAvx2Bit, kAvxState},
-       kSse2},
-      {"AVX2 without AVX", {7, 1u << 27, kSse2Bit, kAvx2Bit, kAvxState}, kSse2},
+      {"AVX2 without AVX", Answer(7, 1u << 27, kAvx2Bit, 0, kAvxState), kSse2},
       {"AVX2, the system saving no AVX state",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit, 0x3},
-       kSse2},
-      {"AVX-512",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | kAvx512Bits, kAvx512State},
-       kSse2 | kAvx2 | kAvx512},
-      {"AVX-512, the system saving no wide registers",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | kAvx512Bits, kAvxState},
-       kSse2 | kAvx2},
+       Answer(7, kOsxsaveAvx, kAvx2Bit, 0, 0x3), kSse2},
+      {"AVX-512", Answer(7, kOsxsaveAvx, kWide, 0, kAvx512State), kAvx512Sets},
+      {"AVX-512 with VBMI",
+       Answer(7, kOsxsaveAvx, kWide, kVbmiBit, kAvx512State),
+       kAvx512Sets | kAvx512Vbmi},
+      {"VBMI, the system saving no wide registers",
+       Answer(7, kOsxsaveAvx, kWide, kVbmiBit, kAvxState), kSse2 | kAvx2},
       {"AVX-512, the upper 16 registers not saved",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | kAvx512Bits, 0x67},
-       kSse2 | kAvx2},
+       Answer(7, kOsxsaveAvx, kWide, kVbmiBit, 0x67), kSse2 | kAvx2},
       {"AVX-512 F and BW without VL",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | 0x40010000, kAvx512State},
+       Answer(7, kOsxsaveAvx, kAvx2Bit | 0x40010000, kVbmiBit, kAvx512State),
        kSse2 | kAvx2},
       {"AVX-512 F and VL without BW",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | 0x80010000, kAvx512State},
+       Answer(7, kOsxsaveAvx, kAvx2Bit | 0x80010000, kVbmiBit, kAvx512State),
        kSse2 | kAvx2},
       {"AVX-512 BW and VL without F",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx2Bit | 0xC0000000, kAvx512State},
+       Answer(7, kOsxsaveAvx, kAvx2Bit | 0xC0000000, kVbmiBit, kAvx512State),
        kSse2 | kAvx2},
       {"AVX-512 without AVX2",
-       {7, kOsxsaveAvx, kSse2Bit, kAvx512Bits, kAvx512State},
-       kSse2 | kAvx512},
+       Answer(7, kOsxsaveAvx, kAvx512Bits, 0, kAvx512State), kSse2 | kAvx512},
   };
   for (const TAnswerCase& c : kCases) {
     EXPECT_EQ(processor::InstructionSets(c.answer), c.sets) << c.what;
@@ -79,9 +90,12 @@ TEST(RunDecoders, ThisProcessorsAnswerIsTheCompilersReading) {
   const unsigned sets = processor::InstructionSets(processor::Ask());
   EXPECT_EQ((sets & kSse2) != 0, __builtin_cpu_supports("sse2") != 0);
   EXPECT_EQ((sets & kAvx2) != 0, __builtin_cpu_supports("avx2") != 0);
-  EXPECT_EQ((sets & kAvx512) != 0, __builtin_cpu_supports("avx512f") &&
-                                       __builtin_cpu_supports("avx512bw") &&
-                                       __builtin_cpu_supports("avx512vl"));
+  const bool avx512 = __builtin_cpu_supports("avx512f") &&
+                      __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl");
+  EXPECT_EQ((sets & kAvx512) != 0, avx512);
+  EXPECT_EQ((sets & kAvx512Vbmi) != 0,
+            avx512 && __builtin_cpu_supports("avx512vbmi"));
 }
 
 TEST(RunDecoders, TheBestDecoderTheSetsAllowIsTaken) {
@@ -89,7 +103,9 @@ TEST(RunDecoders, TheBestDecoderTheSetsAllowIsTaken) {
     unsigned sets;
     const char* name;
   } kCases[] = {
+      {kSse2 | kAvx2 | kAvx512 | kAvx512Vbmi, "avx512vbmi"},
       {kSse2 | kAvx2 | kAvx512, "avx512"},
+      {kSse2 | kAvx2 | kAvx512Vbmi, "avx2"},
       {kSse2 | kAvx2, "avx2"},
       {kSse2 | kAvx512, "avx512"},
       {kSse2, "sse2"},
@@ -101,8 +117,8 @@ TEST(RunDecoders, TheBestDecoderTheSetsAllowIsTaken) {
 }
 
 TEST(RunDecoders, AForcedDecoderIsTakenOnlyWhereItRuns) {
-  const unsigned kAll = kSse2 | kAvx2 | kAvx512;
-  for (const char* name : {"avx512", "avx2", "sse2", "plain"}) {
+  const unsigned kAll = kSse2 | kAvx2 | kAvx512 | kAvx512Vbmi;
+  for (const char* name : {"avx512vbmi", "avx512", "avx2", "sse2", "plain"}) {
     EXPECT_EQ(ChooseRunDecoder(name, kAll).name, name);
   }
   EXPECT_EQ(ChooseRunDecoder("plain", 0).name, "plain");
@@ -111,6 +127,9 @@ TEST(RunDecoders, AForcedDecoderIsTakenOnlyWhereItRuns) {
     unsigned sets;
     const char* message;
   } kRefused[] = {
+      {"avx512vbmi", kSse2 | kAvx2 | kAvx512,
+       "QUARNEL_DECODER names \"avx512vbmi\", which this processor cannot "
+       "run; it runs avx512, avx2, sse2, plain"},
       {"avx512", kSse2 | kAvx2,
        "QUARNEL_DECODER names \"avx512\", which this processor cannot run; it "
        "runs avx2, sse2, plain"},
@@ -121,14 +140,14 @@ TEST(RunDecoders, AForcedDecoderIsTakenOnlyWhereItRuns) {
        "QUARNEL_DECODER names \"sse2\", which this processor cannot run; it "
        "runs plain"},
       {"avx9", kAll,
-       "QUARNEL_DECODER names \"avx9\", which is none of avx512, avx2, sse2, "
-       "plain"},
+       "QUARNEL_DECODER names \"avx9\", which is none of avx512vbmi, avx512, "
+       "avx2, sse2, plain"},
       {"AVX2", kAll,
-       "QUARNEL_DECODER names \"AVX2\", which is none of avx512, avx2, sse2, "
-       "plain"},
+       "QUARNEL_DECODER names \"AVX2\", which is none of avx512vbmi, avx512, "
+       "avx2, sse2, plain"},
       {"avx", kAll,
-       "QUARNEL_DECODER names \"avx\", which is none of avx512, avx2, sse2, "
-       "plain"},
+       "QUARNEL_DECODER names \"avx\", which is none of avx512vbmi, avx512, "
+       "avx2, sse2, plain"},
   };
   for (const auto& c : kRefused) {
     try {
