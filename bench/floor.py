@@ -6,8 +6,9 @@ itself needs beyond copying: an image-sized new buffer touched once
 (`dd if=/dev/zero of=/dev/null bs=IMAGE count=1`). Runs are interleaved
 (quarnel, copy floor, design floor, quarnel, ...) so that all see the same
 state of the machine; the table shows medians of wall and CPU time and
-quarnel's wall time divided by each floor's. A last row times a whole run
-on the bundled example against `cat` of it."""
+quarnel's wall time divided by each floor's, and against each earlier
+quarnel the median of the rounds' ratios, pair by pair. A last row times a
+whole run on the bundled example against `cat` of it."""
 
 import argparse
 import os
@@ -58,9 +59,9 @@ def timed(command):
     return wall, cpu
 
 
-def interleaved(commands, runs, prepare, measure=timed):
-    """The medians of what `measure` gives for each command ((wall, cpu) by
-    default), run in turns after one warm-up."""
+def interleaved_samples(commands, runs, prepare, measure=timed):
+    """What `measure` gives for each command ((wall, cpu) by default), run
+    in turns after one warm-up: a list of the rounds' results for each."""
     samples = [[] for _ in commands]
     for round_number in range(runs + 1):
         for index, command in enumerate(commands):
@@ -68,8 +69,24 @@ def interleaved(commands, runs, prepare, measure=timed):
             result = measure(command)
             if round_number > 0:
                 samples[index].append(result)
+    return samples
+
+
+def medians(samples):
     return [tuple(statistics.median(s[i] for s in runs_of)
                   for i in range(len(runs_of[0]))) for runs_of in samples]
+
+
+def interleaved(commands, runs, prepare, measure=timed):
+    """The medians of what `measure` gives for each command, run in turns."""
+    return medians(interleaved_samples(commands, runs, prepare, measure))
+
+
+def pair_ratio(mine, theirs):
+    """The median of the wall-time ratios of the rounds, pair by pair: the
+    two ran in the same round, so a drift of the machine's speed between
+    rounds does not move it."""
+    return statistics.median(a[0] / b[0] for a, b in zip(mine, theirs))
 
 
 def machine():
@@ -137,10 +154,12 @@ def main():
                     os.sync()
                 commands = [mine, copy, design]
                 commands += [mine.replace(q, before, 1) for before in befores]
-                timings = interleaved(commands, args.runs, prepare)
+                samples = interleaved_samples(commands, args.runs, prepare)
+                timings = medians(samples)
                 (q_wall, q_cpu), (c_wall, _), (d_wall, d_cpu) = timings[:3]
-                extra = "".join(" %.3f s | %.2f | %.3f s |" % (b_wall, q_wall / b_wall, b_cpu)
-                                for b_wall, b_cpu in timings[3:])
+                extra = "".join(" %.3f s | %.2f | %.3f s |"
+                                % (b_wall, pair_ratio(samples[0], b_samples), b_cpu)
+                                for (b_wall, b_cpu), b_samples in zip(timings[3:], samples[3:]))
                 print("| %s | `%s` | %.3f s | %.3f s | %.3f s | **%.2f** | **%.2f** | %.3f s | %.3f s |"
                       % (size, name, q_wall, c_wall, d_wall, q_wall / c_wall,
                          q_wall / d_wall, q_cpu, d_cpu) + extra)
