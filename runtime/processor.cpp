@@ -24,6 +24,23 @@ bool All(std::uint64_t value, std::uint64_t bits) {
 
 }  // namespace
 
+TAnswer AskThrough(const TQuestions& questions) {
+  TAnswer answer;
+  answer.max_leaf = questions.cpuid(0, 0).eax;
+  if (answer.max_leaf >= 1) {
+    const TCpuid leaf1 = questions.cpuid(1, 0);
+    answer.leaf1_ecx = leaf1.ecx;
+    answer.leaf1_edx = leaf1.edx;
+  }
+  if (answer.max_leaf >= 7) {
+    const TCpuid leaf7 = questions.cpuid(7, 0);
+    answer.leaf7_ebx = leaf7.ebx;
+    answer.leaf7_ecx = leaf7.ecx;
+  }
+  if (All(answer.leaf1_ecx, kLeaf1EcxOsxsave)) answer.xcr0 = questions.xcr0();
+  return answer;
+}
+
 unsigned InstructionSets(const TAnswer& answer) {
   unsigned sets = 0;
   if (answer.max_leaf >= 1 && All(answer.leaf1_edx, kLeaf1EdxSse2)) {
@@ -31,10 +48,11 @@ unsigned InstructionSets(const TAnswer& answer) {
   }
   // Without the system's consent the wide registers are not saved, and
   // xgetbv itself cannot be asked.
-  const bool avx = answer.max_leaf >= 1 &&
-                   All(answer.leaf1_ecx, kLeaf1EcxOsxsave | kLeaf1EcxAvx) &&
-                   All(answer.xcr0, kXcr0Avx);
-  if (!avx || answer.max_leaf < 7) return sets;
+  if (answer.max_leaf < 7 ||
+      !All(answer.leaf1_ecx, kLeaf1EcxOsxsave | kLeaf1EcxAvx) ||
+      !All(answer.xcr0, kXcr0Avx)) {
+    return sets;
+  }
   if (All(answer.leaf7_ebx, kLeaf7EbxAvx2)) sets |= kAvx2;
   if (All(answer.xcr0, kXcr0Avx512) &&
       All(answer.leaf7_ebx,

@@ -10,10 +10,10 @@ namespace processor {
 
 // The instruction sets a decoder may need, one bit each.
 enum TInstructionSet : unsigned {
-  kSse2 = 1u << 0,
-  kAvx2 = 1u << 1,
-  kAvx512 = 1u << 2,      // AVX-512 F, BW and VL
-  kAvx512Vbmi = 1u << 3,  // and VBMI, the byte permute of two registers
+  kSse2 = 0x1,
+  kAvx2 = 0x2,
+  kAvx512 = 0x4,      // AVX-512 F, BW and VL
+  kAvx512Vbmi = 0x8,  // and VBMI, the byte permute of two registers
 };
 
 // The registers of the processor's answer that the sets are read from.
@@ -25,6 +25,22 @@ struct TAnswer {
   std::uint32_t leaf7_ecx = 0;
   std::uint64_t xcr0 = 0;  // xgetbv 0, where cpuid 1 offers it
 };
+
+// One cpuid query's registers.
+struct TCpuid {
+  std::uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+};
+
+// How a processor is asked: cpuid of a leaf and subleaf, and XCR0.
+struct TQuestions {
+  TCpuid (*cpuid)(std::uint32_t leaf, std::uint32_t subleaf);
+  std::uint64_t (*xcr0)();
+};
+
+// The answer to `questions`: leaf 7 asked only where leaf 0 offers it, and
+// XCR0 only where cpuid 1 says the system offers xgetbv (asked otherwise,
+// it faults).
+TAnswer AskThrough(const TQuestions& questions);
 
 // Asks the processor this program runs on (all zero where it is not x86).
 TAnswer Ask();

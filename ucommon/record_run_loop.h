@@ -1,7 +1,8 @@
 // The loop of every vector run decoder, written once: a record at a time
-// while each is a faultless usual record with its line end, then the
-// record that broke the run handed to the plain loop, which has the final
-// say (they agree: it stops there too). A kernel is a type with
+// while each is a faultless usual record with its line end. The record
+// that breaks the run is the reader's to judge; the plain loop stops there
+// too, and the tests hold every kernel to it, so that a kernel that
+// refused a good record would show as a shorter run. A kernel is a type with
 // `static bool Decode(const char* record, std::uint8_t* bytes)`, true when
 // the record at its start mark decodes; the loop checks the start mark and
 // the line end.
@@ -43,10 +44,7 @@ template <typename TKernel>
     ++records;
     at += kSpan + line_end;
   }
-  std::size_t tail_used = 0;
-  records += DecodeScalar(text.substr(at), bytes + kMaxRecordBytes * records,
-                          max_records - records, tail_used);
-  used = at + tail_used;
+  used = at;
   return records;
 }
 

@@ -261,12 +261,12 @@ def stdout_matches(pattern):
 
 # The decoder diagnostic: a name the program has no decoder for is one
 # error line naming those it has (which depend on the processor it was
-# built for), before the file is read, so even a file without data says
-# it; the empty value forces nothing; the plain loop gives the same bytes.
+# built for), before the file is read, so even an empty file says it; the
+# empty value forces nothing; the plain loop gives the same bytes.
 USUAL_BYTES = bytes((i * 7 + (i >> 8)) & 0xFF for i in range(4000))
 add(
-    Case("forced_decoder_unknown", ["eof.hex", "out.bin"],
-         files={"eof.hex": b":00000001FF\r\n"}, around=forced_decoder("avx9"),
+    Case("forced_decoder_unknown", ["empty.hex", "out.bin"],
+         files={"empty.hex": b""}, around=forced_decoder("avx9"),
          stdout=None, outputs={"out.bin": None},
          check=stdout_matches(rb'Error: QUARNEL_DECODER names "avx9", which is '
                               rb'none of ([a-z0-9]+, )*plain\n\r\n')),

@@ -231,12 +231,12 @@ def main():
             print("skip a decoder forced by an unknown name: the WebAssembly module reads no "
                   "environment variable")
         else:
-            forced = subprocess.run(command + ["in_order.hex"], cwd=directory, capture_output=True,
+            forced = subprocess.run(command + ["empty.hex"], cwd=directory, capture_output=True,
                                     env=dict(os.environ, QUARNEL_DECODER="avx9"))
             problems += check("a decoder forced by an unknown name",
                               (forced.returncode, forced.stdout, forced.stderr), 2, b"",
                               lambda err: re.fullmatch(
-                                  rb'quarnel-map: in_order.hex: QUARNEL_DECODER names "avx9", '
+                                  rb'quarnel-map: empty.hex: QUARNEL_DECODER names "avx9", '
                                   rb'which is none of ([a-z0-9]+, )*plain\n', err))
         if options.platform == "windows" or options.runner or options.node or options.sanitized:
             print("skip out_of_memory_sweep: an address-space limit here would be the emulator's, "

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/exceptions.h"
 #include "runtime/processor.h"
@@ -76,11 +78,77 @@ TEST(RunDecoders, InstructionSetsComeFromTheProcessorAndTheSystem) {
       {"AVX-512 BW and VL without F",
        Answer(7, kOsxsaveAvx, kAvx2Bit | 0xC0000000, kVbmiBit, kAvx512State),
        kSse2 | kAvx2},
+      {"no SSE2", {.max_leaf = 1, .leaf1_edx = ~kSse2Bit}, 0},
+      // The state bits that matter are SSE's and AVX's (and AVX-512's),
+      // not the x87 state's.
+      {"AVX2, the x87 state not saved",
+       Answer(7, kOsxsaveAvx, kAvx2Bit, 0, 0x6), kSse2 | kAvx2},
+      {"AVX2, the SSE state not saved",
+       Answer(7, kOsxsaveAvx, kAvx2Bit, 0, 0x5), kSse2},
+      {"AVX-512, the x87 state not saved",
+       Answer(7, kOsxsaveAvx, kWide, 0, 0xE6), kAvx512Sets},
+      {"AVX-512, the mask registers not saved",
+       Answer(7, kOsxsaveAvx, kWide, 0, 0xC7), kSse2 | kAvx2},
       {"AVX-512 without AVX2",
        Answer(7, kOsxsaveAvx, kAvx512Bits, 0, kAvx512State), kSse2 | kAvx512},
   };
   for (const TAnswerCase& c : kCases) {
     EXPECT_EQ(processor::InstructionSets(c.answer), c.sets) << c.what;
+  }
+}
+
+// A processor faked for AskThrough: its cpuid leaves and XCR0, and what
+// it was asked.
+struct TFakeProcessor {
+  std::map<std::uint32_t, processor::TCpuid> leaves;
+  std::uint64_t xcr0 = 0;
+  std::vector<std::uint32_t> asked;  // leaf * 100 + subleaf; 999 for XCR0
+};
+TFakeProcessor* fake = nullptr;
+
+processor::TCpuid FakeCpuid(std::uint32_t leaf, std::uint32_t subleaf) {
+  fake->asked.push_back(leaf * 100 + subleaf);
+  return fake->leaves[leaf];
+}
+std::uint64_t FakeXcr0() {
+  fake->asked.push_back(999);
+  return fake->xcr0;
+}
+
+TEST(RunDecoders, TheProcessorIsAskedOnlyWhatItOffers) {
+  const std::map<std::uint32_t, processor::TCpuid> kLeaves = {
+      {1, {.ecx = kOsxsaveAvx, .edx = kSse2Bit}},
+      {7, {.ebx = kAvx2Bit, .ecx = kVbmiBit}},
+  };
+  const struct {
+    const char* what;
+    std::uint32_t max_leaf;
+    std::uint32_t leaf1_ecx;
+    std::vector<std::uint32_t> asked;
+  } kCases[] = {
+      {"all of it", 7, kOsxsaveAvx, {0, 100, 700, 999}},
+      {"more leaves than asked", 13, kOsxsaveAvx, {0, 100, 700, 999}},
+      {"no leaf 7", 6, kOsxsaveAvx, {0, 100, 999}},
+      {"no leaf 1", 0, kOsxsaveAvx, {0}},
+      {"xgetbv not offered", 7, 1u << 28, {0, 100, 700}},
+  };
+  for (const auto& c : kCases) {
+    TFakeProcessor processor_here{kLeaves, 0x0000000100000007, {}};
+    processor_here.leaves[0].eax = c.max_leaf;
+    processor_here.leaves[1].ecx = c.leaf1_ecx;
+    fake = &processor_here;
+    const processor::TAnswer answer =
+        processor::AskThrough({FakeCpuid, FakeXcr0});
+    fake = nullptr;
+    EXPECT_EQ(processor_here.asked, c.asked) << c.what;
+    const bool leaf1 = c.max_leaf >= 1, leaf7 = c.max_leaf >= 7;
+    EXPECT_EQ(answer.max_leaf, c.max_leaf) << c.what;
+    EXPECT_EQ(answer.leaf1_ecx, leaf1 ? c.leaf1_ecx : 0) << c.what;
+    EXPECT_EQ(answer.leaf1_edx, leaf1 ? kSse2Bit : 0) << c.what;
+    EXPECT_EQ(answer.leaf7_ebx, leaf7 ? kAvx2Bit : 0) << c.what;
+    EXPECT_EQ(answer.leaf7_ecx, leaf7 ? kVbmiBit : 0) << c.what;
+    const bool xcr0 = leaf1 && (c.leaf1_ecx & (1u << 27)) != 0;
+    EXPECT_EQ(answer.xcr0, xcr0 ? 0x0000000100000007u : 0) << c.what;
   }
 }
 
