@@ -26,9 +26,9 @@ struct TAnswer {
   std::uint64_t xcr0 = 0;  // xgetbv 0, where cpuid 1 offers it
 };
 
-// One cpuid query's registers.
+// One cpuid query's registers (cpuid writes all four).
 struct TCpuid {
-  std::uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+  std::uint32_t eax, ebx, ecx, edx;
 };
 
 // How a processor is asked: cpuid of a leaf and subleaf, and XCR0.

@@ -22,7 +22,7 @@ static_assert(kDigits == 42);
 
 // Byte lanes of digit pairs: the first digit's value times 16, plus the
 // second's, by one multiply-add of unsigned bytes.
-constexpr char kPairWeights[2] = {16, 1};
+constexpr char kPairWeights[] = {16, 1};
 
 // A record of 16 data bytes in one 64-byte register: its digits loaded
 // under a mask (nothing past the checksum is touched), checked and paired

@@ -74,7 +74,10 @@ TEST(RecordRuns, ValidRunsDecodeEveryRecordByBothPaths) {
       }
     }
     const std::string text = records.text + ":";  // one more to follow
-    for (const TRunDecoder& decoder : Runnable()) {
+    std::vector<TRunDecoder> decoders = Runnable();
+    // And the reader's entry, through the decoder this process took.
+    decoders.push_back({"the active one", 0, DecodeRunOfRecords});
+    for (const TRunDecoder& decoder : decoders) {
       const TRun run = Decode(decoder.decode, text);
       EXPECT_EQ(run.records, 20u) << decoder.name;
       EXPECT_EQ(run.used, records.text.size()) << decoder.name;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -45,6 +46,17 @@ struct TAnswerCase {
   processor::TAnswer answer;
   unsigned sets;
 };
+
+// Each set is a bit of its own: a decoder that needs one never runs on
+// another's account.
+TEST(RunDecoders, EverySetIsABitOfItsOwn) {
+  unsigned all = 0;
+  for (const unsigned set : {kSse2, kAvx2, kAvx512, kAvx512Vbmi}) {
+    EXPECT_EQ(std::popcount(set), 1) << set;
+    EXPECT_EQ(all & set, 0u) << set;
+    all |= set;
+  }
+}
 
 TEST(RunDecoders, InstructionSetsComeFromTheProcessorAndTheSystem) {
   constexpr std::uint32_t kWide = kAvx2Bit | kAvx512Bits;
@@ -117,8 +129,9 @@ std::uint64_t FakeXcr0() {
 
 TEST(RunDecoders, TheProcessorIsAskedOnlyWhatItOffers) {
   const std::map<std::uint32_t, processor::TCpuid> kLeaves = {
-      {1, {.ecx = kOsxsaveAvx, .edx = kSse2Bit}},
-      {7, {.ebx = kAvx2Bit, .ecx = kVbmiBit}},
+      // eax, ebx, ecx, edx
+      {1, {0, 0, kOsxsaveAvx, kSse2Bit}},
+      {7, {0, kAvx2Bit, kVbmiBit, 0}},
   };
   const struct {
     const char* what;
@@ -130,6 +143,7 @@ TEST(RunDecoders, TheProcessorIsAskedOnlyWhatItOffers) {
       {"more leaves than asked", 13, kOsxsaveAvx, {0, 100, 700, 999}},
       {"no leaf 7", 6, kOsxsaveAvx, {0, 100, 999}},
       {"no leaf 1", 0, kOsxsaveAvx, {0}},
+      {"leaf 1 alone", 1, kOsxsaveAvx, {0, 100, 999}},
       {"xgetbv not offered", 7, 1u << 28, {0, 100, 700}},
   };
   for (const auto& c : kCases) {
