@@ -4,17 +4,17 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "runtime/processor.h"
 #include "runtime/text_output.h"
 #include "tests/support/hex_records.h"
+#include "tests/support/runnable_decoders.h"
 #include "tests/support/test_sink.h"
 #include "tests/support/text_forms_list.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_runs.h"
-#include "ucommon/run_decoders.h"
 
 namespace {
 
@@ -65,9 +65,8 @@ void BM_DecodeRun(benchmark::State& state, const TRunDecoder* decoder) {
 }
 
 void RegisterRunDecoders() {
-  const unsigned sets = processor::InstructionSets(processor::Ask());
-  for (const TRunDecoder& decoder : RunDecoders()) {
-    if (!RunsOn(decoder, sets)) continue;
+  static const std::vector<TRunDecoder> decoders = RunnableDecoders();
+  for (const TRunDecoder& decoder : decoders) {
     benchmark::RegisterBenchmark(
         ("BM_DecodeRun/" + std::string(decoder.name)).c_str(), BM_DecodeRun,
         &decoder);

@@ -14,11 +14,11 @@
 
 #include "ucommon/record_layout.h"
 #include "ucommon/record_runs.h"
+#include "ucommon/vector_kernel.h"
 
 namespace record_runs {
 
-// The characters of a usual record, start mark and checksum included.
-inline constexpr std::size_t kSpan = RecordLength(kMaxRecordBytes);
+using vector_kernel::kSpan;
 
 // Characters the run needs after a record's start: the record, its line end
 // and the character after a CR, so that a CR at the end of `text` is left

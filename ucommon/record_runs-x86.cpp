@@ -16,13 +16,24 @@ namespace {
 
 // A record's 42 digits, from the one after the start mark: count, address,
 // type, 16 data bytes and checksum.
-constexpr std::size_t kSpanEnd = record_runs::kSpan;
-constexpr std::size_t kDigits = kSpanEnd - kCountAt;
+using record_runs::kSpan;
+constexpr std::size_t kDigits = kSpan - kCountAt;
 static_assert(kDigits == 42);
 
-// Byte lanes of digit pairs: the first digit's value times 16, plus the
-// second's, by one multiply-add of unsigned bytes.
-constexpr char kPairWeights[] = {16, 1};
+// The weights of a pair of digit values in one multiply-add of unsigned
+// bytes: 16 for the first digit (the low byte of each 16-bit lane), 1 for
+// the second.
+constexpr short kPairWeights = 16 | (1 << 8);
+
+// Whether a record's bytes are faultless: `sums` holds two 64-bit sums of
+// its 21 bytes, which must add up to 0 (mod 256), and `head` starts with its
+// count, which must be 16.
+[[gnu::target("avx2")]] bool Faultless(__m128i sums, __m128i head) {
+  const unsigned total = static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
+                                               _mm_extract_epi16(sums, 4));
+  const unsigned count = static_cast<unsigned>(_mm_cvtsi128_si32(head) & 0xFF);
+  return (total & 0xFF) == 0 && count == kMaxRecordBytes;
+}
 
 // A record of 16 data bytes in one 64-byte register: its digits loaded
 // under a mask (nothing past the checksum is touched), checked and paired
@@ -39,9 +50,8 @@ struct TAvx512Record {
   // is one) holds; false otherwise.
   [[gnu::target("avx512f,avx512bw,avx512vl")]] static bool Finish(
       __m512i values, bool valid, std::uint8_t* bytes) {
-    const __m512i pairs = _mm512_maddubs_epi16(
-        values, _mm512_set1_epi16(static_cast<short>(kPairWeights[0] |
-                                                     (kPairWeights[1] << 8))));
+    const __m512i pairs =
+        _mm512_maddubs_epi16(values, _mm512_set1_epi16(kPairWeights));
     // Bytes 0-20: count, address, type, data, checksum; the rest 0.
     const __m256i record_bytes =
         _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, pairs);
@@ -49,13 +59,9 @@ struct TAvx512Record {
                      _mm256_castsi256_si128(
                          _mm256_alignr_epi32(record_bytes, record_bytes, 1)));
     const __m256i sums = _mm256_sad_epu8(record_bytes, _mm256_setzero_si256());
-    const __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(sums),
-                                      _mm256_extracti128_si256(sums, 1));
-    const unsigned total = static_cast<unsigned>(_mm_cvtsi128_si32(sum) +
-                                                 _mm_extract_epi16(sum, 4));
-    const unsigned count = static_cast<unsigned>(
-        _mm_cvtsi128_si32(_mm256_castsi256_si128(record_bytes)) & 0xFF);
-    return valid && (total & 0xFF) == 0 && count == kMaxRecordBytes;
+    return valid && Faultless(_mm_add_epi64(_mm256_castsi256_si128(sums),
+                                            _mm256_extracti128_si256(sums, 1)),
+                              _mm256_castsi256_si128(record_bytes));
   }
 
   [[gnu::target("avx512f,avx512bw,avx512vl")]] static bool Decode(
@@ -132,12 +138,11 @@ struct TAvx2Record {
   [[gnu::target("avx2")]] static bool Decode(const char* record,
                                              std::uint8_t* bytes) {
     __m256i bad = _mm256_setzero_si256();
-    const __m256i weights = _mm256_set1_epi16(
-        static_cast<short>(kPairWeights[0] | (kPairWeights[1] << 8)));
+    const __m256i weights = _mm256_set1_epi16(kPairWeights);
     const __m256i head = _mm256_maddubs_epi16(
         DigitValues(Load(record + kCountAt), bad), weights);
     const __m256i tail = _mm256_maddubs_epi16(
-        DigitValues(Load(record + kSpanEnd - 32), bad), weights);
+        DigitValues(Load(record + kSpan - 32), bad), weights);
     // Quadwords of bytes 0-7, 5-12, 8-15, 13-20, put in the order 0-7,
     // 8-15 | 5-12, 13-20.
     const __m256i both =
@@ -152,12 +157,7 @@ struct TAvx2Record {
     const __m128i rest = _mm_srli_si128(last, 11);
     const __m128i sums = _mm_add_epi64(_mm_sad_epu8(first, _mm_setzero_si128()),
                                        _mm_sad_epu8(rest, _mm_setzero_si128()));
-    const unsigned total = static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
-                                                 _mm_extract_epi16(sums, 4));
-    const unsigned count =
-        static_cast<unsigned>(_mm_cvtsi128_si32(first) & 0xFF);
-    return _mm256_testz_si256(bad, bad) && (total & 0xFF) == 0 &&
-           count == kMaxRecordBytes;
+    return _mm256_testz_si256(bad, bad) && Faultless(sums, first);
   }
 };
 

@@ -9,18 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "runtime/exceptions.h"
-#include "runtime/processor.h"
 #include "runtime/text_output.h"
 #include "tests/support/reference_hex.h"
+#include "tests/support/runnable_decoders.h"
 #include "tests/support/test_sink.h"
 #include "tests/support/text_forms_list.h"
 #include "tests/support/text_source.h"
 #include "ucommon/hex_reader.h"
 #include "ucommon/output_format.h"
 #include "ucommon/record_runs.h"
-#include "ucommon/run_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -31,13 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const reference::TOutcome expected = reference::LoadText(text);
 
   static std::uint8_t scalar[1 << 16], vector[1 << 16];
-  static const unsigned sets = processor::InstructionSets(processor::Ask());
+  static const std::vector<TRunDecoder> decoders = RunnableDecoders();
   std::size_t scalar_used = 0;
   const std::size_t most = sizeof scalar / 16;
   const std::size_t records =
       record_runs::DecodeScalar(text, scalar, most, scalar_used);
-  for (const TRunDecoder& decoder : RunDecoders()) {
-    if (!RunsOn(decoder, sets)) continue;
+  for (const TRunDecoder& decoder : decoders) {
     std::size_t vector_used = 0;
     if (decoder.decode(text, vector, most, vector_used) != records ||
         vector_used != scalar_used ||

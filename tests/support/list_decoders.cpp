@@ -3,13 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/processor.h"
-#include "ucommon/run_decoders.h"
+#include "tests/support/runnable_decoders.h"
 
 int main() {
-  const unsigned sets = processor::InstructionSets(processor::Ask());
-  for (const TRunDecoder& decoder : RunDecoders()) {
-    if (RunsOn(decoder, sets))
-      std::printf("%s\n", std::string(decoder.name).c_str());
+  for (const TRunDecoder& decoder : RunnableDecoders()) {
+    std::printf("%s\n", std::string(decoder.name).c_str());
   }
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/processor.h"
 #include "tests/support/hex_records.h"
+#include "tests/support/runnable_decoders.h"
 #include "ucommon/run_decoders.h"
 #include "ucommon/vector_kernel.h"
 
@@ -34,18 +34,8 @@ TRun Decode(TDecoder decode, const std::string& text,
   return run;
 }
 
-// The decoders this processor runs, the plain loop among them.
-std::vector<TRunDecoder> Runnable() {
-  const unsigned sets = processor::InstructionSets(processor::Ask());
-  std::vector<TRunDecoder> runnable;
-  for (const TRunDecoder& decoder : RunDecoders()) {
-    if (RunsOn(decoder, sets)) runnable.push_back(decoder);
-  }
-  return runnable;
-}
-
 void ExpectSameRun(const std::string& text, std::size_t max_records = 64) {
-  static const std::vector<TRunDecoder> kRunnable = Runnable();
+  static const std::vector<TRunDecoder> kRunnable = RunnableDecoders();
   const TRun expected = Decode(record_runs::DecodeScalar, text, max_records);
   for (const TRunDecoder& decoder : kRunnable) {
     EXPECT_EQ(Decode(decoder.decode, text, max_records), expected)
@@ -74,7 +64,7 @@ TEST(RecordRuns, ValidRunsDecodeEveryRecordByBothPaths) {
       }
     }
     const std::string text = records.text + ":";  // one more to follow
-    std::vector<TRunDecoder> decoders = Runnable();
+    std::vector<TRunDecoder> decoders = RunnableDecoders();
     // And the reader's entry, through the decoder this process took.
     decoders.push_back({"the active one", 0, DecodeRunOfRecords});
     for (const TRunDecoder& decoder : decoders) {
@@ -129,7 +119,7 @@ TEST(RecordRuns, ACountOtherThanSixteenBreaksTheRun) {
     const unsigned fixed = (checksum + 0x10 - count) & 0xFF;
     text.replace(1, 2, {kDigits[count >> 4], kDigits[count & 15]});
     text.replace(41, 2, {kDigits[fixed >> 4], kDigits[fixed & 15]});
-    for (const TRunDecoder& decoder : Runnable()) {
+    for (const TRunDecoder& decoder : RunnableDecoders()) {
       EXPECT_EQ(Decode(decoder.decode, text).records, 0u)
           << decoder.name << ", count " << count;
     }
